@@ -1,0 +1,3 @@
+#include "app/ui_resources.h"
+
+UiResources uiResources;

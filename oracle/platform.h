@@ -1,0 +1,29 @@
+// What the oracle needs of the window system. platform_win.cpp implements it
+// with the real calls; tests link a recording implementation.
+#pragma once
+#include <stdint.h>
+#include <wchar.h>
+
+enum UiWindow {
+    UI_MAIN_WINDOW,
+    UI_QUESTION_EDIT,
+    UI_ROLL_BUTTON,
+    UI_SOUND_BUTTON,
+    UI_HISTORY_EDIT,
+};
+
+// Values as the platform defines them.
+const unsigned ORACLE_MB_OK = 0x0;
+const unsigned ORACLE_MB_ICONERROR = 0x10;
+
+// One unsigned 32-bit value from the system-preferred cryptographic
+// generator; returns the status, 0 on success.
+long PlatformGenRandom(uint32_t* value);
+void PlatformMessageBox(UiWindow owner, const wchar_t* text, const wchar_t* title, unsigned type);
+void PlatformGetWindowText(UiWindow window, wchar_t* buffer, int size);
+void PlatformSetWindowText(UiWindow window, const wchar_t* text);
+void PlatformEnableWindow(UiWindow window, int enable);
+void PlatformSetTimer(UiWindow window, uintptr_t id, unsigned ms);
+void PlatformKillTimer(UiWindow window, uintptr_t id);
+void PlatformMessageBeep(unsigned type);
+void PlatformInvalidate(UiWindow window);

@@ -1,0 +1,55 @@
+#include "oracle/roll.h"
+
+#include "oracle/history.h"
+#include "oracle/platform.h"
+
+OracleState oracleState = {15, 0, 0, 0, 0};
+wchar_t rollQuestion[QUESTION_CHARS];
+
+// 2^32 mod 20 = 16: the 16 highest values would favour faces 0 to 15.
+const uint32_t LAST_UNBIASED_DRAW = 4294967279u;
+
+void StartRoll() {
+    if (oracleState.rolling) return;
+
+    uint32_t v = 0;
+    for (;;) {
+        if (PlatformGenRandom(&v) != 0) {
+            PlatformMessageBox(UI_MAIN_WINDOW,
+                               L"Windows could not generate a random roll. Please try again.",
+                               L"Oracle", ORACLE_MB_OK | ORACLE_MB_ICONERROR);
+            return;
+        }
+        if (v <= LAST_UNBIASED_DRAW) break;
+    }
+
+    oracleState.face = (int32_t)(v % 20u);
+    PlatformGetWindowText(UI_QUESTION_EDIT, rollQuestion, QUESTION_CHARS);
+    oracleState.rolling = 1;
+    oracleState.tick = 0;
+    PlatformEnableWindow(UI_ROLL_BUTTON, 0);
+    PlatformSetTimer(UI_MAIN_WINDOW, ROLL_TIMER_ID, ROLL_TICK_MS);
+    PlatformInvalidate(UI_MAIN_WINDOW);
+}
+
+void OnRollTimer() {
+    oracleState.tick += 1;
+    if (oracleState.soundOn && oracleState.tick % BEEP_EVERY_TICKS == 0) {
+        PlatformMessageBeep(ORACLE_MB_OK);
+    }
+    if (oracleState.tick < ROLL_TICKS) {
+        PlatformInvalidate(UI_MAIN_WINDOW);
+        return;
+    }
+    PlatformKillTimer(UI_MAIN_WINDOW, ROLL_TIMER_ID);
+    oracleState.rolling = 0;
+    oracleState.hasResult = 1;
+    PlatformEnableWindow(UI_ROLL_BUTTON, 1);
+    PushHistory();
+    PlatformInvalidate(UI_MAIN_WINDOW);
+}
+
+void ToggleSound() {
+    oracleState.soundOn = oracleState.soundOn == 0 ? 1 : 0;
+    PlatformSetWindowText(UI_SOUND_BUTTON, oracleState.soundOn ? L"Sound: On" : L"Sound: Off");
+}

@@ -1,0 +1,25 @@
+// The roll cycle: secure draw, timed tumble, beeps, completion.
+#pragma once
+#include <stdint.h>
+#include <wchar.h>
+
+struct OracleState {
+    int32_t face;
+    int32_t rolling;
+    int32_t hasResult;
+    int32_t soundOn;
+    int32_t tick;
+};
+
+const unsigned ROLL_TIMER_ID = 1;
+const unsigned ROLL_TICK_MS = 45;
+const int32_t ROLL_TICKS = 28;
+const int32_t BEEP_EVERY_TICKS = 6;
+const int QUESTION_CHARS = 241;
+
+extern OracleState oracleState;
+extern wchar_t rollQuestion[QUESTION_CHARS];
+
+void StartRoll();
+void OnRollTimer();
+void ToggleSound();
