@@ -1,2 +1,107 @@
 #include <gtest/gtest.h>
-TEST(Skeleton, Builds) { EXPECT_EQ(1, 1); }
+
+#include <string>
+
+#include "oracle/outcome.h"
+#include "oracle/roll.h"
+
+namespace {
+
+struct FaceRow {
+    int face;
+    const wchar_t* label;
+    const wchar_t* guidance;
+};
+
+const wchar_t* const NO_AND = L"No - and another obstacle or consequence appears.";
+const wchar_t* const NO = L"The answer is no. Let that redirect your story.";
+const wchar_t* const MAYBE_BUT = L"Uncertainty remains, with a complication to consider.";
+const wchar_t* const MAYBE = L"Seek another clue, or let events unfold.";
+const wchar_t* const YES_BUT = L"Yes - but a cost or complication comes with it.";
+const wchar_t* const YES = L"The answer is yes. Move your story forward.";
+const wchar_t* const YES_AND = L"Yes - and an extra opportunity opens up.";
+
+const FaceRow kTable[20] = {
+    {0, L"No, and...", NO_AND},     {1, L"No", NO},        {2, L"No", NO},
+    {3, L"No", NO},                 {4, L"No", NO},        {5, L"No", NO},
+    {6, L"No", NO},                 {7, L"No", NO},        {8, L"Maybe, but...", MAYBE_BUT},
+    {9, L"Maybe", MAYBE},           {10, L"Maybe", MAYBE}, {11, L"Yes, but...", YES_BUT},
+    {12, L"Yes", YES},              {13, L"Yes", YES},     {14, L"Yes", YES},
+    {15, L"Yes", YES},              {16, L"Yes, and...", YES_AND},
+    {17, L"Yes, and...", YES_AND},  {18, L"Yes, and...", YES_AND},
+    {19, L"Yes, and...", YES_AND},
+};
+
+std::wstring Face(int face) { return L"FACE " + std::to_wstring(face + 1) + L" / 20"; }
+
+}  // namespace
+
+// Every face shows its own label, its group's guidance and its number, once a result is shown.
+TEST(OutcomeTable, EveryFaceShowsItsLabelGuidanceAndNumber) {
+    for (const FaceRow& row : kTable) {
+        SCOPED_TRACE(row.face);
+        OracleState s{row.face, 0, 1, 0, 28};
+        wchar_t line[FACE_LINE_CHARS];
+        EXPECT_STREQ(row.label, kOutcomeLabels[row.face]);
+        EXPECT_STREQ(row.label, HeadlineText(s));
+        EXPECT_EQ(Face(row.face), FaceLineText(s, line));
+        EXPECT_EQ(line, FaceLineText(s, line));
+        EXPECT_STREQ(row.guidance, GuidanceText(s));
+    }
+}
+
+// The seven answers over twenty faces: 1, 7, 1, 2, 1, 4, 4, all plain ASCII.
+TEST(OutcomeTable, AnswerSharesAndAsciiTexts) {
+    const wchar_t* answers[7] = {L"No, and...", L"No",  L"Maybe, but...", L"Maybe",
+                                 L"Yes, but...", L"Yes", L"Yes, and..."};
+    int expected[7] = {1, 7, 1, 2, 1, 4, 4};
+    for (int a = 0; a < 7; ++a) {
+        int n = 0;
+        for (int f = 0; f < 20; ++f) n += std::wstring(kOutcomeLabels[f]) == answers[a];
+        EXPECT_EQ(expected[a], n) << a;
+    }
+    for (int f = 0; f < 20; ++f) {
+        for (const wchar_t* p = kOutcomeLabels[f]; *p; ++p) EXPECT_LT(*p, 0x80) << f;
+    }
+}
+
+struct DisplayCase {
+    const char* name;
+    OracleState state;
+    const wchar_t* headline;
+    const wchar_t* faceLine;  // null: the formatted face line
+    const wchar_t* guidance;
+};
+
+TEST(OutcomeTexts, ThreeDisplayStates) {
+    const DisplayCase cases[] = {
+        {"waiting at start", {15, 0, 0, 0, 0}, L"Fate is waiting.", L"ASK. ROLL. IMAGINE.",
+         L"Ask a yes-or-no question and let your story unfold."},
+        {"first roll", {3, 1, 0, 0, 5}, L"Rolling...", L"ASK. ROLL. IMAGINE.",
+         L"The mill is turning..."},
+        {"later roll hides the old result", {19, 1, 1, 0, 27}, L"Rolling...",
+         L"ASK. ROLL. IMAGINE.", L"The mill is turning..."},
+        {"result of face 0", {0, 0, 1, 0, 28}, L"No, and...", L"FACE 1 / 20", NO_AND},
+        {"result of face 19", {19, 0, 1, 1, 28}, L"Yes, and...", L"FACE 20 / 20", YES_AND},
+    };
+    for (const DisplayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        wchar_t line[FACE_LINE_CHARS];
+        EXPECT_STREQ(c.headline, HeadlineText(c.state));
+        EXPECT_STREQ(c.faceLine, FaceLineText(c.state, line));
+        EXPECT_STREQ(c.guidance, GuidanceText(c.state));
+        // The face line is formatted every time, shown or not.
+        EXPECT_EQ(Face(c.state.face), line);
+    }
+}
+
+TEST(OutcomeTexts, GuidanceRangeBoundaries) {
+    const std::pair<int, const wchar_t*> cases[] = {
+        {0, NO_AND}, {1, NO},      {7, NO},      {8, MAYBE_BUT}, {9, MAYBE},
+        {10, MAYBE}, {11, YES_BUT}, {12, YES},    {15, YES},      {16, YES_AND},
+    };
+    for (const auto& c : cases) {
+        OracleState s{c.first, 0, 1, 0, 28};
+        EXPECT_STREQ(c.second, GuidanceText(s)) << c.first;
+    }
+}

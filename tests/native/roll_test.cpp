@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <wchar.h>
+
+#include <string>
+#include <vector>
+
+#include "oracle/history.h"
+#include "oracle/roll.h"
+#include "support/recording_platform.h"
+
+namespace {
+
+class RollCycle : public ::testing::Test {
+protected:
+    void SetUp() override { ResetOracleForTest(); }
+    RecordingPlatform& rec = recordingPlatform;
+
+    // Runs timer ticks until the roll completes or limit ticks have passed.
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) OnRollTimer();
+    }
+};
+
+}  // namespace
+
+TEST_F(RollCycle, StartsInWaitingState) {
+    EXPECT_EQ(15, oracleState.face);
+    EXPECT_EQ(0, oracleState.rolling);
+    EXPECT_EQ(0, oracleState.hasResult);
+    EXPECT_EQ(0, oracleState.soundOn);
+    EXPECT_EQ(0, oracleState.tick);
+}
+
+// Rejection keeps the remainder unbiased: only the 16 highest values are drawn again.
+TEST_F(RollCycle, DrawnValuesAndRejection) {
+    struct Case {
+        std::vector<uint32_t> draws;
+        int face;
+        size_t drawsUsed;
+    };
+    const Case cases[] = {
+        {{0u}, 0, 1},
+        {{19u}, 19, 1},
+        {{20u}, 0, 1},
+        {{4294967279u}, 19, 1},
+        {{4294967280u, 7u}, 7, 2},
+        {{4294967295u, 4294967280u, 4294967279u}, 19, 3},
+        {{4294967295u, 4294967295u, 4294967295u, 4294967295u, 41u}, 1, 5},
+    };
+    for (const Case& c : cases) {
+        ResetOracleForTest();
+        rec.draws = c.draws;
+        StartRoll();
+        EXPECT_EQ(c.face, oracleState.face) << c.draws.front();
+        EXPECT_EQ(c.drawsUsed, rec.nextDraw) << c.draws.front();
+        EXPECT_EQ((int)c.drawsUsed, rec.Count(OP_GEN_RANDOM));
+        EXPECT_EQ(1, oracleState.rolling);
+    }
+}
+
+TEST_F(RollCycle, StartRollCallsInOrder) {
+    rec.draws = {4294967290u, 33u};
+    rec.questionText = L"Will the bridge hold?";
+    StartRoll();
+    ASSERT_EQ(6u, rec.calls.size());
+    EXPECT_EQ(OP_GEN_RANDOM, rec.calls[0].op);
+    EXPECT_EQ(OP_GEN_RANDOM, rec.calls[1].op);
+    EXPECT_EQ(OP_GET_WINDOW_TEXT, rec.calls[2].op);
+    EXPECT_EQ(UI_QUESTION_EDIT, rec.calls[2].window);
+    EXPECT_EQ(241u, rec.calls[2].a);
+    EXPECT_EQ(OP_ENABLE_WINDOW, rec.calls[3].op);
+    EXPECT_EQ(UI_ROLL_BUTTON, rec.calls[3].window);
+    EXPECT_EQ(0u, rec.calls[3].a);
+    EXPECT_EQ(OP_SET_TIMER, rec.calls[4].op);
+    EXPECT_EQ(UI_MAIN_WINDOW, rec.calls[4].window);
+    EXPECT_EQ(1u, rec.calls[4].a);
+    EXPECT_EQ(45u, rec.calls[4].b);
+    EXPECT_EQ(OP_INVALIDATE, rec.calls[5].op);
+    EXPECT_EQ(UI_MAIN_WINDOW, rec.calls[5].window);
+    // State is set before the button, timer and repaint see it.
+    EXPECT_EQ(1, rec.rollingAtCall[3]);
+    EXPECT_EQ(13, oracleState.face);
+    EXPECT_EQ(0, oracleState.tick);
+    EXPECT_STREQ(L"Will the bridge hold?", rollQuestion);
+}
+
+TEST_F(RollCycle, FailedDrawShowsBoxAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> draws;
+        std::vector<long> statuses;
+    };
+    const Case cases[] = {
+        {"first draw fails", {}, {-1073741823L}},
+        {"fails after two rejected values", {4294967295u, 4294967281u, 0u}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int showing = 0; showing < 2; ++showing) {
+            ResetOracleForTest();
+            if (showing) {
+                oracleState = OracleState{6, 0, 1, 1, 28};
+                wcscpy(rollQuestion, L"earlier question");
+            }
+            const OracleState before = oracleState;
+            rec.draws = c.draws;
+            rec.statuses = c.statuses;
+            rec.questionText = L"new question";
+            StartRoll();
+
+            ASSERT_EQ(1, rec.Count(OP_MESSAGE_BOX));
+            const PlatformCall& box = rec.calls.back();
+            EXPECT_EQ(OP_MESSAGE_BOX, box.op);
+            EXPECT_EQ(UI_MAIN_WINDOW, box.window);
+            EXPECT_EQ(L"Windows could not generate a random roll. Please try again.", box.text);
+            EXPECT_EQ(L"Oracle", box.title);
+            EXPECT_EQ(0x10u, box.a);  // MB_OK | MB_ICONERROR
+            EXPECT_EQ(c.statuses.size(), rec.calls.size() - 1) << "only draws before the box";
+            EXPECT_EQ(0, memcmp(&before, &oracleState, sizeof before));
+            EXPECT_STREQ(showing ? L"earlier question" : L"", rollQuestion);
+            EXPECT_EQ(0, rec.Count(OP_INVALIDATE));
+            EXPECT_EQ(0, rec.Count(OP_ENABLE_WINDOW));
+            EXPECT_EQ(0, rec.Count(OP_SET_TIMER));
+        }
+    }
+}
+
+TEST_F(RollCycle, StartRollIgnoredWhileRolling) {
+    rec.draws = {5u, 6u};
+    StartRoll();
+    OnRollTimer();
+    const size_t calls = rec.calls.size();
+    StartRoll();
+    EXPECT_EQ(calls, rec.calls.size());
+    EXPECT_EQ(5, oracleState.face);
+    EXPECT_EQ(1, oracleState.tick);
+}
+
+TEST_F(RollCycle, CompletesOnTheTwentyEighthTickInOrder) {
+    rec.draws = {16u};
+    StartRoll();
+    Ticks(27);
+    EXPECT_EQ(1, oracleState.rolling);
+    EXPECT_EQ(0, oracleState.hasResult);
+    EXPECT_EQ(27, oracleState.tick);
+    EXPECT_EQ(0, rec.Count(OP_KILL_TIMER));
+    EXPECT_EQ(28, rec.Count(OP_INVALIDATE));  // start + ticks 1..27
+
+    const size_t first = rec.calls.size();
+    OnRollTimer();
+    ASSERT_EQ(first + 4, rec.calls.size());
+    const PlatformCall* c = &rec.calls[first];
+    EXPECT_EQ(OP_KILL_TIMER, c[0].op);
+    EXPECT_EQ(UI_MAIN_WINDOW, c[0].window);
+    EXPECT_EQ(1u, c[0].a);
+    EXPECT_EQ(1, rec.rollingAtCall[first]) << "timer killed before the flags change";
+    EXPECT_EQ(OP_ENABLE_WINDOW, c[1].op);
+    EXPECT_EQ(UI_ROLL_BUTTON, c[1].window);
+    EXPECT_EQ(1u, c[1].a);
+    EXPECT_EQ(0, rec.rollingAtCall[first + 1]);
+    EXPECT_EQ(OP_SET_WINDOW_TEXT, c[2].op);
+    EXPECT_EQ(UI_HISTORY_EDIT, c[2].window);
+    EXPECT_EQ(OP_INVALIDATE, c[3].op);
+
+    EXPECT_EQ(0, oracleState.rolling);
+    EXPECT_EQ(1, oracleState.hasResult);
+    EXPECT_EQ(28, oracleState.tick);
+    EXPECT_EQ(16, oracleState.face);
+    EXPECT_EQ(1, rollHistory.count);
+}
+
+TEST_F(RollCycle, BeepsOnlyOnTicksSixTwelveEighteenTwentyFour) {
+    // Sound toggled before tick `on` (0: from the start) and off before tick `off` (99: never).
+    struct Case {
+        const char* name;
+        int on, off;
+        std::vector<int> beepTicks;
+    };
+    const Case cases[] = {
+        {"sound on all roll", 0, 99, {6, 12, 18, 24}},
+        {"switched on between 18 and 24", 19, 99, {24}},
+        {"switched off before 6", 0, 5, {}},
+        {"switched on at tick 24 itself", 24, 99, {24}},
+        {"on, off after 12", 0, 13, {6, 12}},
+        {"never on", 99, 99, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetOracleForTest();
+        rec.draws = {3u};
+        if (c.on == 0) ToggleSound();
+        StartRoll();
+        std::vector<int> beeps;
+        for (int t = 1; t <= 28; ++t) {
+            if (t == c.on) ToggleSound();
+            if (t == c.off) ToggleSound();
+            int before = rec.Count(OP_MESSAGE_BEEP);
+            OnRollTimer();
+            if (rec.Count(OP_MESSAGE_BEEP) != before) beeps.push_back(t);
+        }
+        EXPECT_EQ(c.beepTicks, beeps);
+        for (const PlatformCall& call : rec.calls) {
+            if (call.op == OP_MESSAGE_BEEP) {
+                EXPECT_EQ(0u, call.a);
+            }
+        }
+        EXPECT_EQ(0, oracleState.rolling);
+    }
+}
+
+TEST_F(RollCycle, QuestionCapturedAtStartNotAtEnd) {
+    rec.draws = {8u, 9u};
+    rec.questionText = L"Is the door locked?";
+    StartRoll();
+    rec.questionText = L"typed during the roll";
+    Ticks(28);
+    EXPECT_EQ(L"9 - Maybe, but...   |   Is the door locked?", std::wstring(rollHistory.entries[0]));
+    // Unchanged box: the next roll carries what the box holds then.
+    StartRoll();
+    Ticks(28);
+    EXPECT_EQ(L"10 - Maybe   |   typed during the roll", std::wstring(rollHistory.entries[0]));
+}
+
+TEST_F(RollCycle, ToggleSoundFlipsCaptionWithoutRepaint) {
+    ToggleSound();
+    EXPECT_EQ(1, oracleState.soundOn);
+    ToggleSound();
+    EXPECT_EQ(0, oracleState.soundOn);
+    oracleState.soundOn = 7;  // anything but 0 counts as on
+    ToggleSound();
+    EXPECT_EQ(0, oracleState.soundOn);
+    ASSERT_EQ(3u, rec.calls.size());
+    const wchar_t* captions[3] = {L"Sound: On", L"Sound: Off", L"Sound: Off"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(OP_SET_WINDOW_TEXT, rec.calls[i].op);
+        EXPECT_EQ(UI_SOUND_BUTTON, rec.calls[i].window);
+        EXPECT_EQ(captions[i], rec.calls[i].text);
+    }
+    EXPECT_EQ(0, rec.Count(OP_INVALIDATE));
+}
