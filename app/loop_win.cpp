@@ -1,0 +1,57 @@
+#include "app/shell_win.h"
+#include "oracle/roll.h"
+
+const wchar_t MAIN_WINDOW_CLASS[] = L"KestraneNativeOracle";
+const wchar_t MAIN_WINDOW_TITLE[] = L"The Kestrane D20 Oracle";
+
+ATOM RegisterMainWindowClass(HINSTANCE instance) {
+    WNDCLASSEXW wc;
+    ZeroMemory(&wc, sizeof wc);
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = MainWndProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(NULL, IDC_ARROW);
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    // No background brush: the painter covers every pixel, so nothing flickers.
+    wc.lpszClassName = MAIN_WINDOW_CLASS;
+    wc.hIconSm = wc.hIcon;
+    return RegisterClassExW(&wc);
+}
+
+HWND CreateMainWindow(HINSTANCE instance) {
+    return CreateWindowExW(0, MAIN_WINDOW_CLASS, MAIN_WINDOW_TITLE, WS_OVERLAPPEDWINDOW,
+                           CW_USEDEFAULT, CW_USEDEFAULT, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT,
+                           NULL, NULL, instance, NULL);
+}
+
+// Disabling the focused roll button for a roll leaves no window with the focus;
+// the system then posts keys as system key-downs without the Alt bit. Those are
+// still a plain Space: without this, Space would stop rolling after the first roll.
+static bool IsSpaceKeyDown(const MSG* message) {
+    if (message->wParam != VK_SPACE) return false;
+    if (message->message == WM_KEYDOWN) return true;
+    return message->message == WM_SYSKEYDOWN && (message->lParam & KF_ALTDOWN << 16) == 0 &&
+           GetFocus() == NULL;
+}
+
+void RouteLoopMessage(MSG* message) {
+    // Space rolls unless the user is typing a question or is on the sound button;
+    // the key-down goes no further, so the roll button never clicks on it itself.
+    if (IsSpaceKeyDown(message)) {
+        HWND focus = GetFocus();
+        if (focus != questionEdit && focus != soundButton) {
+            StartRoll();
+            return;
+        }
+    }
+    if (IsDialogMessageW(mainWindow, message)) return;
+    TranslateMessage(message);
+    DispatchMessageW(message);
+}
+
+int RunMessageLoop() {
+    MSG message;
+    ZeroMemory(&message, sizeof message);
+    while (GetMessageW(&message, NULL, 0, 0) > 0) RouteLoopMessage(&message);
+    return (int)message.wParam;
+}

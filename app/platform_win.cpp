@@ -1,0 +1,46 @@
+#include <windows.h>
+#include <bcrypt.h>
+
+#include "app/shell_win.h"
+#include "oracle/platform.h"
+
+static_assert(ORACLE_MB_OK == MB_OK && ORACLE_MB_ICONERROR == MB_ICONERROR, "message box flags");
+
+static HWND WindowOf(UiWindow window) {
+    switch (window) {
+    case UI_MAIN_WINDOW: return mainWindow;
+    case UI_QUESTION_EDIT: return questionEdit;
+    case UI_ROLL_BUTTON: return rollButton;
+    case UI_SOUND_BUTTON: return soundButton;
+    case UI_HISTORY_EDIT: return historyEdit;
+    }
+    return NULL;
+}
+
+long PlatformGenRandom(uint32_t* value) {
+    return BCryptGenRandom(NULL, (PUCHAR)value, sizeof *value, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+}
+
+void PlatformMessageBox(UiWindow owner, const wchar_t* text, const wchar_t* title, unsigned type) {
+    MessageBoxW(WindowOf(owner), text, title, type);
+}
+
+void PlatformGetWindowText(UiWindow window, wchar_t* buffer, int size) {
+    GetWindowTextW(WindowOf(window), buffer, size);
+}
+
+void PlatformSetWindowText(UiWindow window, const wchar_t* text) {
+    SetWindowTextW(WindowOf(window), text);
+}
+
+void PlatformEnableWindow(UiWindow window, int enable) { EnableWindow(WindowOf(window), enable); }
+
+void PlatformSetTimer(UiWindow window, uintptr_t id, unsigned ms) {
+    SetTimer(WindowOf(window), id, ms, NULL);
+}
+
+void PlatformKillTimer(UiWindow window, uintptr_t id) { KillTimer(WindowOf(window), id); }
+
+void PlatformMessageBeep(unsigned type) { MessageBeep(type); }
+
+void PlatformInvalidate(UiWindow window) { InvalidateRect(WindowOf(window), NULL, FALSE); }

@@ -1,0 +1,126 @@
+#include "app/paint_window.h"
+#include "app/shell_win.h"
+#include "app/ui_resources.h"
+#include "die/model.h"
+#include "oracle/roll.h"
+
+HWND mainWindow;
+HWND questionEdit;
+HWND rollButton;
+HWND soundButton;
+HWND historyEdit;
+
+const COLORREF CONTROL_TEXT_COLOUR = RGB(240, 235, 225);
+const COLORREF CONTROL_BACK_COLOUR = RGB(37, 34, 30);
+
+static HFONT MakeFont(int height, int weight, const wchar_t* face) {
+    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0, face);
+}
+
+static HWND MakeControl(DWORD exStyle, const wchar_t* cls, const wchar_t* text, DWORD style,
+                        HWND parent, int id) {
+    return CreateWindowExW(exStyle, cls, text, style, 0, 0, 0, 0, parent, (HMENU)(INT_PTR)id,
+                           NULL, NULL);
+}
+
+static LRESULT OnCreate(HWND window) {
+    // LayoutControls below reads mainWindow before CreateWindowExW has returned it.
+    mainWindow = window;
+
+    uiResources.backgroundBrush = (GfxObject)CreateSolidBrush(RGB(23, 21, 19));
+    uiResources.controlBrush = (GfxObject)CreateSolidBrush(CONTROL_BACK_COLOUR);
+    uiResources.titleFont = (GfxObject)MakeFont(-34, FW_NORMAL, L"Georgia");
+    uiResources.bodyFont = (GfxObject)MakeFont(-18, FW_NORMAL, L"Segoe UI");
+    uiResources.headlineFont = (GfxObject)MakeFont(-32, FW_SEMIBOLD, L"Georgia");
+    uiResources.smallFont = (GfxObject)MakeFont(-14, FW_NORMAL, L"Segoe UI");
+
+    questionEdit = MakeControl(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, window,
+                               IDC_QUESTION);
+    SendMessageW(questionEdit, EM_LIMITTEXT, QUESTION_LIMIT, 0);
+    rollButton = MakeControl(0, L"BUTTON", L"Roll the Oracle",
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, window, IDC_ROLL);
+    soundButton = MakeControl(0, L"BUTTON", L"Sound: Off",
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, window, IDC_SOUND);
+    historyEdit = MakeControl(WS_EX_CLIENTEDGE, L"EDIT", L"Your latest 20 rolls will appear here.",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_READONLY | ES_MULTILINE,
+                              window, IDC_HISTORY);
+
+    const HWND controls[4] = {questionEdit, rollButton, soundButton, historyEdit};
+    for (HWND control : controls) {
+        SendMessageW(control, WM_SETFONT, (WPARAM)uiResources.bodyFont, TRUE);
+    }
+
+    BuildDieModel();
+    LayoutControls();
+    return 0;
+}
+
+static LRESULT OnDestroy(HWND window) {
+    KillTimer(window, ROLL_TIMER_ID);
+    DeleteObject((HGDIOBJ)uiResources.titleFont);
+    DeleteObject((HGDIOBJ)uiResources.bodyFont);
+    DeleteObject((HGDIOBJ)uiResources.headlineFont);
+    DeleteObject((HGDIOBJ)uiResources.smallFont);
+    DeleteObject((HGDIOBJ)uiResources.backgroundBrush);
+    DeleteObject((HGDIOBJ)uiResources.controlBrush);
+    PostQuitMessage(0);
+    return 0;
+}
+
+void LayoutControls() {
+    RECT client;
+    GetClientRect(mainWindow, &client);
+    const int w = client.right;
+    const int h = client.bottom;
+    const int x = w / 2 + 20;
+    MoveWindow(questionEdit, x, 177, w - x - 35, 34, TRUE);
+    MoveWindow(rollButton, x, 226, w - x - 35, 46, TRUE);
+    MoveWindow(soundButton, w - 150, 24, 115, 30, TRUE);
+    MoveWindow(historyEdit, 35, h - 160, w - 70, 105, TRUE);
+}
+
+static void OnCommand(int id) {
+    if (id == IDC_ROLL) StartRoll();
+    if (id == IDC_SOUND) ToggleSound();
+}
+
+// Both boxes, the read-only one included, show light text on dark brown-grey.
+static LRESULT OnControlColour(HDC dc) {
+    SetTextColor(dc, CONTROL_TEXT_COLOUR);
+    SetBkColor(dc, CONTROL_BACK_COLOUR);
+    return (LRESULT)uiResources.controlBrush;
+}
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate(window);
+    case WM_DESTROY:
+        return OnDestroy(window);
+    case WM_SIZE:
+        LayoutControls();
+        InvalidateRect(window, NULL, FALSE);
+        return 0;
+    case WM_PAINT:
+        PaintMainWindow((GfxWindow*)window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // every frame covers the whole client area
+    case WM_GETMINMAXINFO:
+        ((MINMAXINFO*)lParam)->ptMinTrackSize.x = MIN_TRACK_WIDTH;
+        ((MINMAXINFO*)lParam)->ptMinTrackSize.y = MIN_TRACK_HEIGHT;
+        return 0;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam));
+        return 0;
+    case WM_TIMER:
+        OnRollTimer();
+        return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        return OnControlColour((HDC)wParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}

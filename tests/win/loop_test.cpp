@@ -1,0 +1,219 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "oracle/history.h"
+#include "oracle/outcome.h"
+#include "oracle/roll.h"
+#include "win/win_fixture.h"
+
+namespace {
+
+void SendKeys(const std::vector<std::pair<WORD, bool>>& keys) {
+    std::vector<INPUT> inputs;
+    for (const auto& k : keys) {
+        INPUT in;
+        ZeroMemory(&in, sizeof in);
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = k.first;
+        in.ki.wScan = (WORD)MapVirtualKeyW(k.first, MAPVK_VK_TO_VSC);
+        in.ki.dwFlags = k.second ? 0 : KEYEVENTF_KEYUP;
+        inputs.push_back(in);
+    }
+    SendInput((UINT)inputs.size(), inputs.data(), sizeof(INPUT));
+}
+
+void Press(WORD vk, WORD modifier = 0) {
+    if (modifier) SendKeys({{modifier, true}, {vk, true}, {vk, false}, {modifier, false}});
+    else SendKeys({{vk, true}, {vk, false}});
+}
+
+// Ends a roll without waiting for it, so the next case starts from rest.
+void AbandonRoll() {
+    KillTimer(mainWindow, ROLL_TIMER_ID);
+    EnableWindow(rollButton, TRUE);
+    ResetOracleState();
+}
+
+class Loop : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ShowAndActivate();
+    }
+};
+
+}  // namespace
+
+TEST_F(Loop, SpaceRollsUnlessTypingOrOnTheSoundButton) {
+    struct Case {
+        const char* name;
+        HWND* focus;
+        bool rolls;
+    };
+    const Case cases[] = {
+        {"question box", &questionEdit, false}, {"sound button", &soundButton, false},
+        {"roll button", &rollButton, true},     {"history box", &historyEdit, true},
+        {"main window", &mainWindow, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AbandonRoll();
+        SetWindowTextW(questionEdit, L"Q");
+        SendMessageW(questionEdit, EM_SETSEL, 1, 1);
+        const int soundBefore = oracleState.soundOn;
+        SetFocus(*c.focus);
+        Pump(30);
+        ASSERT_EQ(*c.focus, GetFocus());
+        SendKeys({{VK_SPACE, true}});
+        Pump(100);
+        EXPECT_EQ(c.rolls ? 1 : 0, oracleState.rolling);
+        if (*c.focus == rollButton) {
+            EXPECT_EQ(0, (int)(SendMessageW(rollButton, BM_GETSTATE, 0, 0) & BST_PUSHED))
+                << "the button never saw the key-down";
+        }
+        SendKeys({{VK_SPACE, false}});
+        Pump(100);
+        EXPECT_EQ(c.rolls ? 1 : 0, oracleState.rolling);
+        EXPECT_EQ(*c.focus == questionEdit ? L"Q " : L"Q", TextOf(questionEdit));
+        EXPECT_EQ(*c.focus == soundButton ? 1 - soundBefore : soundBefore, oracleState.soundOn);
+        if (*c.focus == soundButton) {
+            EXPECT_EQ(L"Sound: On", TextOf(soundButton));
+            ToggleSound();
+        }
+    }
+}
+
+TEST_F(Loop, ModifiedSpaceRollsButAltSpaceOpensTheWindowMenu) {
+    const WORD modifiers[2] = {VK_SHIFT, VK_CONTROL};
+    for (WORD m : modifiers) {
+        AbandonRoll();
+        SetFocus(rollButton);
+        Press(VK_SPACE, m);
+        Pump(100);
+        EXPECT_EQ(1, oracleState.rolling) << m;
+    }
+
+    AbandonRoll();
+    SetFocus(rollButton);
+    // The menu runs its own modal loop; a timer inside it notes the mode and closes it.
+    static bool sawSystemMenu;
+    sawSystemMenu = false;
+    UINT_PTR timer = SetTimer(NULL, 0, 300, [](HWND, UINT, UINT_PTR, DWORD) {
+        GUITHREADINFO info;
+        info.cbSize = sizeof info;
+        if (GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE) &&
+            info.hwndMenuOwner == mainWindow)
+            sawSystemMenu = true;
+        EndMenu();
+    });
+    Press(VK_SPACE, VK_MENU);
+    Pump(800);
+    KillTimer(NULL, timer);
+    EXPECT_EQ(0, oracleState.rolling);
+    EXPECT_TRUE(sawSystemMenu);
+}
+
+TEST_F(Loop, TabCyclesQuestionRollSound) {
+    SetFocus(questionEdit);
+    Pump(30);
+    const HWND forward[4] = {rollButton, soundButton, questionEdit, rollButton};
+    for (HWND expected : forward) {
+        Press(VK_TAB);
+        Pump(60);
+        EXPECT_EQ(expected, GetFocus());
+    }
+    const HWND backward[3] = {questionEdit, soundButton, rollButton};
+    for (HWND expected : backward) {
+        Press(VK_TAB, VK_SHIFT);
+        Pump(60);
+        EXPECT_EQ(expected, GetFocus());
+    }
+    EXPECT_EQ(0, oracleState.rolling);
+}
+
+TEST_F(Loop, WholeRollOnRealTimerMessages) {
+    SetWindowTextW(questionEdit, L"Will the storm pass?");
+    const DWORD start = GetTickCount();
+    SendMessageW(mainWindow, WM_COMMAND, IDC_ROLL, 0);
+    ASSERT_EQ(1, oracleState.rolling);
+    EXPECT_FALSE(IsWindowEnabled(rollButton));
+    SetWindowTextW(questionEdit, L"edited during the roll");
+    std::vector<int> ticksSeen;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (ticksSeen.empty() || ticksSeen.back() != oracleState.tick)
+                ticksSeen.push_back(oracleState.tick);
+            return oracleState.rolling == 0;
+        },
+        10000));
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_EQ(28, oracleState.tick);
+    EXPECT_EQ(1, oracleState.hasResult);
+    EXPECT_EQ(28, ticksSeen.back());
+    EXPECT_TRUE(IsWindowEnabled(rollButton));
+    EXPECT_GE(elapsed, 27u * 45u - 100u) << "28 ticks of 45 ms";
+    EXPECT_FALSE(KillTimer(mainWindow, ROLL_TIMER_ID)) << "timer already killed";
+
+    wchar_t line[600];
+    swprintf(line, 600, L"%d - %ls   |   Will the storm pass?\r\n", oracleState.face + 1,
+             kOutcomeLabels[oracleState.face]);
+    EXPECT_EQ(line, TextOf(historyEdit));
+    EXPECT_EQ(L"edited during the roll", TextOf(questionEdit)) << "the box keeps its text";
+    printf("one roll took %lu ms of real timer ticks\n", (unsigned long)elapsed);
+}
+
+TEST_F(Loop, HeldSpaceStartsOneRollAtATime) {
+    SetFocus(rollButton);
+    SendKeys({{VK_SPACE, true}});
+    Pump(50);
+    ASSERT_EQ(1, oracleState.rolling);
+    const int face = oracleState.face;
+    // Auto-repeat: more key-downs without a key-up while the die tumbles.
+    for (int i = 0; i < 10; ++i) {
+        SendKeys({{VK_SPACE, true}});
+        Pump(30);
+    }
+    EXPECT_EQ(1, oracleState.rolling);
+    EXPECT_EQ(face, oracleState.face);
+    ASSERT_TRUE(PumpUntil([] { return oracleState.rolling == 0; }, 10000));
+    EXPECT_EQ(1, rollHistory.count);
+    SendKeys({{VK_SPACE, true}});
+    Pump(50);
+    // Disabling the focused roll button left no window with the focus, so this
+    // repeat arrived as a system key-down: it must roll all the same.
+    EXPECT_EQ(nullptr, GetFocus());
+    EXPECT_EQ(1, oracleState.rolling) << "the first repeat after the roll starts the next";
+    SendKeys({{VK_SPACE, false}});
+}
+
+TEST_F(Loop, QuestionBoxRefusesThe241stCharacter) {
+    SetFocus(questionEdit);
+    for (int i = 0; i < 241; ++i) SendMessageW(questionEdit, WM_CHAR, L'a' + i % 26, 1);
+    EXPECT_EQ(240u, TextOf(questionEdit).size());
+    // 240 units ending in a surrogate pair come through the roll whole.
+    SetWindowTextW(questionEdit, L"");
+    for (int i = 0; i < 238; ++i) SendMessageW(questionEdit, WM_CHAR, L'b', 1);
+    SendMessageW(questionEdit, WM_CHAR, 0xD83C, 1);
+    SendMessageW(questionEdit, WM_CHAR, 0xDFB2, 1);
+    SendMessageW(questionEdit, WM_CHAR, L'c', 1);
+    const std::wstring question = std::wstring(238, L'b') + L"\xD83C\xDFB2";
+    ASSERT_EQ(question, TextOf(questionEdit));
+    SendMessageW(mainWindow, WM_COMMAND, IDC_ROLL, 0);
+    EXPECT_EQ(question, std::wstring(rollQuestion));
+    ASSERT_TRUE(PumpUntil([] { return oracleState.rolling == 0; }, 10000));
+    const std::wstring box = TextOf(historyEdit);
+    ASSERT_GE(box.size(), question.size() + 2);
+    EXPECT_EQ(question + L"\r\n", box.substr(box.size() - question.size() - 2));
+}
+
+TEST_F(Loop, EmptyQuestionIsUnspoken) {
+    SendMessageW(mainWindow, WM_COMMAND, IDC_ROLL, 0);
+    EXPECT_EQ(L'\0', rollQuestion[0]);
+    ASSERT_TRUE(PumpUntil([] { return oracleState.rolling == 0; }, 10000));
+    const std::wstring box = TextOf(historyEdit);
+    EXPECT_NE(std::wstring::npos, box.find(L"   |   An unspoken question\r\n"));
+}

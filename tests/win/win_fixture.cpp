@@ -1,0 +1,75 @@
+#include "win/win_fixture.h"
+
+#include <string.h>
+
+#include "oracle/history.h"
+#include "oracle/roll.h"
+
+void ResetOracleState() {
+    oracleState = OracleState{15, 0, 0, 0, 0};
+    memset(rollQuestion, 0, sizeof rollQuestion);
+    memset(&rollHistory, 0, sizeof rollHistory);
+}
+
+void MainWindowTest::SetUp() {
+    ResetOracleState();
+    HINSTANCE instance = GetModuleHandleW(NULL);
+    WNDCLASSEXW existing;
+    existing.cbSize = sizeof existing;
+    if (!GetClassInfoExW(instance, MAIN_WINDOW_CLASS, &existing)) RegisterMainWindowClass(instance);
+    mainWindow = CreateMainWindow(instance);
+    ASSERT_NE(nullptr, mainWindow);
+}
+
+void MainWindowTest::TearDown() {
+    if (IsWindow(mainWindow)) DestroyWindow(mainWindow);
+    MSG m;
+    while (PeekMessageW(&m, NULL, 0, 0, PM_REMOVE)) {
+    }
+}
+
+bool MainWindowTest::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG m;
+        while (PeekMessageW(&m, NULL, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) return done();
+            RouteLoopMessage(&m);
+            if (done()) return true;
+        }
+        if (done()) return true;
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, NULL, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
+    }
+}
+
+void MainWindowTest::Pump(DWORD settleMs) {
+    PumpUntil([] { return false; }, settleMs);
+}
+
+void MainWindowTest::ShowAndActivate() {
+    ShowWindow(mainWindow, SW_SHOWNORMAL);
+    UpdateWindow(mainWindow);
+    SetForegroundWindow(mainWindow);
+    SetActiveWindow(mainWindow);
+    Pump(100);
+}
+
+std::wstring MainWindowTest::TextOf(HWND window) {
+    wchar_t buffer[16384];
+    int n = GetWindowTextW(window, buffer, 16384);
+    return std::wstring(buffer, n > 0 ? n : 0);
+}
+
+RECT MainWindowTest::ChildRect(HWND child) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, mainWindow, (POINT*)&r, 2);
+    return r;
+}
+
+void MainWindowTest::ResizeOuter(int width, int height) {
+    SetWindowPos(mainWindow, NULL, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump(20);
+}

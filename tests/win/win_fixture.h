@@ -1,0 +1,31 @@
+// A real main window for each test, and a message pump that goes through the program's own loop routing.
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/shell_win.h"
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Routes queued messages as the program's loop does until `done` holds or
+    // timeoutMs pass; returns whether `done` held.
+    static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+    // Routes what is queued now, and what arrives within settleMs.
+    static void Pump(DWORD settleMs = 50);
+    static void ShowAndActivate();
+    static std::wstring TextOf(HWND window);
+    // The control's rectangle in the main window's client coordinates.
+    static RECT ChildRect(HWND child);
+    // Sets the outer size of the main window and lets it lay out.
+    static void ResizeOuter(int width, int height);
+};
+
+// Restores the oracle, its history and its question to a fresh start.
+void ResetOracleState();
