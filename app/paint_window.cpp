@@ -32,19 +32,9 @@ void DrawItem(GfxDC* dc, GfxObject font, GfxColor colour, const wchar_t* text, G
 
 }  // namespace
 
-void PaintMainWindow(GfxWindow* window) {
-    GfxPaint paint;
-    GfxDC* windowDc = GfxBeginPaint(window, &paint);
-    GfxRect client;
-    GfxGetClientRect(window, &client);
-    const int32_t w = client.right;
-    const int32_t h = client.bottom;
+void ComposeFrame(GfxDC* back, int32_t w, int32_t h) {
+    const GfxRect client = {0, 0, w, h};
     const int32_t x = w / 2 + 20;
-
-    // The bitmap must match the window, not the memory DC, which starts monochrome.
-    GfxDC* back = GfxCreateCompatibleDC(windowDc);
-    GfxObject frame = GfxCreateCompatibleBitmap(windowDc, w, h);
-    GfxObject keptBitmap = GfxSelectObject(back, frame);
 
     GfxFillRect(back, &client, uiResources.backgroundBrush);
 
@@ -72,6 +62,22 @@ void PaintMainWindow(GfxWindow* window) {
              GfxRect{35, h - 188, w - 35, h - 163}, 0);
     DrawItem(back, uiResources.smallFont, MutedColour(), FOOTER_TEXT,
              GfxRect{35, h - 38, w - 35, h - 12}, GFX_DT_CENTER);
+}
+
+void PaintMainWindow(GfxWindow* window) {
+    GfxPaint paint;
+    GfxDC* windowDc = GfxBeginPaint(window, &paint);
+    GfxRect client;
+    GfxGetClientRect(window, &client);
+    const int32_t w = client.right;
+    const int32_t h = client.bottom;
+
+    // The bitmap must match the window, not the memory DC, which starts monochrome.
+    GfxDC* back = GfxCreateCompatibleDC(windowDc);
+    GfxObject frame = GfxCreateCompatibleBitmap(windowDc, w, h);
+    GfxObject keptBitmap = GfxSelectObject(back, frame);
+
+    ComposeFrame(back, w, h);
 
     GfxBitBlt(windowDc, 0, 0, w, h, back, 0, 0, GFX_SRCCOPY);
 

@@ -9,21 +9,27 @@ wchar_t rollQuestion[QUESTION_CHARS];
 // 2^32 mod 20 = 16: the 16 highest values would favour faces 0 to 15.
 const uint32_t LAST_UNBIASED_DRAW = 4294967279u;
 
+int DrawFace(int32_t* face) {
+    uint32_t v = 0;
+    do {
+        if (PlatformGenRandom(&v) != 0) return 0;
+    } while (v > LAST_UNBIASED_DRAW);
+    *face = (int32_t)(v % 20u);
+    return 1;
+}
+
 void StartRoll() {
     if (oracleState.rolling) return;
 
-    uint32_t v = 0;
-    for (;;) {
-        if (PlatformGenRandom(&v) != 0) {
-            PlatformMessageBox(UI_MAIN_WINDOW,
-                               L"Windows could not generate a random roll. Please try again.",
-                               L"Oracle", ORACLE_MB_OK | ORACLE_MB_ICONERROR);
-            return;
-        }
-        if (v <= LAST_UNBIASED_DRAW) break;
+    int32_t face = 0;
+    if (!DrawFace(&face)) {
+        PlatformMessageBox(UI_MAIN_WINDOW,
+                           L"Windows could not generate a random roll. Please try again.",
+                           L"Oracle", ORACLE_MB_OK | ORACLE_MB_ICONERROR);
+        return;
     }
 
-    oracleState.face = (int32_t)(v % 20u);
+    oracleState.face = face;
     PlatformGetWindowText(UI_QUESTION_EDIT, rollQuestion, QUESTION_CHARS);
     oracleState.rolling = 1;
     oracleState.tick = 0;

@@ -20,6 +20,8 @@ const int QUESTION_CHARS = 241;
 extern OracleState oracleState;
 extern wchar_t rollQuestion[QUESTION_CHARS];
 
+// One face of twenty from the secure source, without bias; 0 if the source failed.
+int DrawFace(int32_t* face);
 void StartRoll();
 void OnRollTimer();
 void ToggleSound();
