@@ -17,7 +17,7 @@ protected:
     void SetUp() override { ResetOracleForTest(); }
     RecordingPlatform& rec = recordingPlatform;
 
-    // Runs timer ticks until the roll completes or limit ticks have passed.
+    // n timer ticks, as WM_TIMER would deliver them.
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) OnRollTimer();
     }
