@@ -10,10 +10,11 @@ build_native() {
   cmake --build "$NATIVE_DIR" -j "$JOBS"
 }
 
+# Everything, or just the targets named.
 build_win() {
   cmake -S "$ROOT" -B "$WIN_DIR" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
-  cmake --build "$WIN_DIR" -j "$JOBS"
+  cmake --build "$WIN_DIR" -j "$JOBS" ${1:+--target "$@"}
 }
 
 # A Wine prefix of the build's own, with a virtual desktop (so windows get a

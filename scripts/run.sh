@@ -4,7 +4,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 "$ROOT/scripts/setup.sh"
-build_win
+build_win KestraneOracle
 if [ -z "${DISPLAY:-}" ]; then
   cat >&2 <<MSG
 run.sh: the oracle is built ($WIN_DIR/app/KestraneOracle.exe), but no display is set,
