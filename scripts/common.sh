@@ -46,6 +46,14 @@ REG
   fi
 }
 
+# One persistent server for the whole run: dozens of Wine processes start in
+# parallel, and a server that keeps stopping and starting between them made
+# some of them hang at exit.
+start_wine_server() {
+  /usr/lib/wine/wineserver64 -p
+  "$WINE" cmd /c exit >/dev/null 2>&1 || true
+}
+
 # Starts Xvfb on a free display unless KESTRANE_USE_DISPLAY is set; stops it on exit.
 start_virtual_screen() {
   if [ -n "${KESTRANE_USE_DISPLAY:-}" ]; then export DISPLAY="$KESTRANE_USE_DISPLAY"; return; fi
@@ -64,4 +72,9 @@ start_virtual_screen() {
 stop_virtual_screen() {
   /usr/lib/wine/wineserver64 -k 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
+
+# The benchmark programs of bench/ (not built by build_win: they are no test).
+build_bench() {
+  cmake --build "$WIN_DIR" -j "$JOBS" --target frame_bench bench_probe minimal_window
 }

@@ -12,6 +12,7 @@ build_win || exit 1
 echo "test.sh: both builds took $(( $(date +%s) - start )) s"
 ensure_wine_prefix
 start_virtual_screen
+start_wine_server
 
 rc=0
 echo "== native tests (host g++, ASan + UBSan)"

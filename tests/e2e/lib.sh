@@ -7,11 +7,21 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 77
 fi
 mkdir -p "$OUT_DIR"
+# The probe reads only windows of this executable: the Win32 tests, which may run
+# at the same time, make windows of the same class.
+export ORACLE_EXE_NAME="${EXE##*/}"
 
-fail() { echo "FAIL: $*"; [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  [ -n "${WATCH_PID:-}" ] && kill "$WATCH_PID" 2>/dev/null
+  [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+  exit 1
+}
 probe() { "$WINE_RUN" "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 
 start_app() {
+  # A window left over from another run would answer the probe in place of ours.
+  [ "$(probe focus)" = "no window" ] || fail "an oracle window is already open before the start"
   "$WINE_RUN" "$EXE" &
   APP_PID=$!
   [ "$(probe wait 30000)" = "ok" ] || fail "the window did not appear"
@@ -46,4 +56,183 @@ close_app() {
   wait "$APP_PID"
   EXIT_CODE=$?
   APP_PID=""
+}
+
+# ---- helpers for the longer scripts ----
+
+now_ms() { local t=${EPOCHREALTIME//[.,]/}; echo $((t / 1000)); }
+
+expect_eq() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
+
+# Polls `probe ARGS...` until it prints WANT; fails after SECONDS.
+wait_probe() {
+  local seconds="$1" want="$2" got end
+  shift 2
+  end=$(( $(now_ms) + seconds * 1000 ))
+  while :; do
+    got=$(probe "$@")
+    [ "$got" = "$want" ] && return 0
+    [ "$(now_ms)" -gt "$end" ] && fail "probe $* printed '$got', not '$want', for $seconds s"
+    sleep 0.05
+  done
+}
+
+alive() { kill -0 "$APP_PID" 2>/dev/null && [ "$(probe focus)" != "no window" ]; }
+
+history_count() { probe lines 104 | wc -l; }
+top_line() { probe lines 104 | head -1; }
+
+# The answer label of a face number 1..20.
+label_of() {
+  case "$1" in
+    1) echo "No, and..." ;;
+    2|3|4|5|6|7|8) echo "No" ;;
+    9) echo "Maybe, but..." ;;
+    10|11) echo "Maybe" ;;
+    12) echo "Yes, but..." ;;
+    13|14|15|16) echo "Yes" ;;
+    17|18|19|20) echo "Yes, and..." ;;
+    *) echo "?" ;;
+  esac
+}
+
+# Checks one history line (as the probe prints it): a face number 1..20, the label
+# of that face, and QUESTION (in the probe's escapes) when given.
+check_line() {
+  local line="$1" question="${2-}"
+  local re='^([0-9]+) - (.*)   \|   (.*)$'
+  [[ "$line" =~ $re ]] || fail "not a history line: '$line'"
+  local face="${BASH_REMATCH[1]}" rest="${line#* - }"
+  [ "$face" -ge 1 ] && [ "$face" -le 20 ] || fail "face $face out of 1..20 in '$line'"
+  local label
+  label=$(label_of "$face")
+  [ "${rest:0:${#label}}" = "$label" ] && [ "${rest:${#label}:7}" = "   |   " ] ||
+    fail "face $face should carry '$label': '$line'"
+  if [ $# -ge 2 ]; then
+    expect_eq "question in '$line'" "${rest:$(( ${#label} + 7 ))}" "$question"
+  fi
+}
+
+# Screen point at the middle of a control (id 0: of the whole window).
+centre_of() {
+  local l t r b
+  read -r l t r b <<<"$(probe where "$1")"
+  echo $(( (l + r) / 2 )) $(( (t + b) / 2 ))
+}
+
+click_control() {
+  local x y
+  read -r x y <<<"$(centre_of "$1")"
+  xdotool mousemove "$x" "$y" click 1
+  sleep 0.1
+}
+
+# Gives the focus to the window itself rather than to a control, as activating
+# it does: a click on the desktop beside it, then one on its painted left margin.
+click_stage() {
+  local l t r b
+  read -r l t r b <<<"$(probe where 0)"
+  [ "$r" -lt 1590 ] || fail "no free desktop right of the window"
+  xdotool mousemove $((r + 5)) $(( (t + b) / 2 )) click 1
+  wait_probe 5 -1 focus
+  xdotool mousemove $((l + 20)) $((t + 160)) click 1
+  wait_probe 5 0 focus
+}
+
+# Empties the question box through the control itself; leaves the focus in it.
+clear_question() {
+  click_control 101
+  wait_probe 5 101 focus
+  xdotool key End shift+Home Delete
+  wait_probe 5 "" text 101
+}
+
+# Waits until roll number N (history count N, capped at 20) has finished and
+# the roll button is enabled again. Once the history is full the count no longer
+# moves: wait for the roll to start first.
+wait_roll_done() {
+  local want="$1" seconds="${2:-10}" end
+  [ "$want" -gt 20 ] && want=20
+  end=$(( $(now_ms) + seconds * 1000 ))
+  until [ "$(history_count)" = "$want" ] && [ "$(probe enabled 102)" = 1 ]; do
+    [ "$(now_ms)" -gt "$end" ] && fail "roll $1 did not finish within $seconds s; history: $(history_text)"
+    sleep 0.05
+  done
+}
+
+# Starts `probe watch MS [QUIET]` in the background into FILE and returns once it
+# has taken its first sample, so an action right after it is seen from the start.
+start_watch() {
+  local file="$1"
+  shift
+  : >"$file"
+  # Straight to the file: a pipe through tr would hold the lines back until the end.
+  "$WINE_RUN" "$PROBE" watch "$@" >"$file" 2>/dev/null &
+  WATCH_PID=$!
+  local end=$(( $(now_ms) + 10000 ))
+  until [ -s "$file" ]; do
+    [ "$(now_ms)" -gt "$end" ] && fail "the watching probe did not start"
+    sleep 0.02
+  done
+}
+finish_watch() { wait "$WATCH_PID"; WATCH_PID=""; }
+
+# Fails if anything rolled during the watch in FILE: the button stayed enabled
+# and the history kept its line count.
+expect_quiet_watch() {
+  local file="$1" what="$2"
+  [ "$(wc -l <"$file")" = 1 ] && grep -q ' enabled=1 ' "$file" ||
+    fail "$what: something rolled:"$'\n'"$(cat "$file")"
+}
+
+# Drags with the left button from one screen point to another in a few steps,
+# as a hand does, so the frame follows the pointer.
+drag() {
+  local x0="$1" y0="$2" x1="$3" y1="$4"
+  xdotool mousemove "$x0" "$y0" sleep 0.1 mousedown 1 sleep 0.1 \
+    mousemove $(( (x0 * 2 + x1) / 3 )) $(( (y0 * 2 + y1) / 3 )) sleep 0.05 \
+    mousemove $(( (x0 + x1 * 2) / 3 )) $(( (y0 + y1 * 2) / 3 )) sleep 0.05 \
+    mousemove "$x1" "$y1" sleep 0.1 mouseup 1
+}
+
+# Colour of one screen pixel as "r,g,b".
+pixel() {
+  import -window root -crop "1x1+$1+$2" txt:- 2>/dev/null |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -1
+}
+
+# Reads a watch FILE and checks that rolls came one at a time: each disables the
+# roll button with the history unchanged, then enables it with exactly one line
+# more (or a new newest line once the history is full), 1 to 4 s later. Sets
+# ROLLS, ROLL_TOPS (newest line after each roll), ROLL_MS and WATCH_GONE.
+check_watch() {
+  local file="$1" re='^([0-9]+) enabled=([01]) lines=([0-9]+) top=(.*)$'
+  local t e l top prev_e="" prev_l="" start=0 line
+  ROLLS=0 ROLL_TOPS=() ROLL_MS=() WATCH_GONE=""
+  while IFS= read -r line; do
+    line="${line%$'\r'}"
+    if [[ "$line" =~ ^([0-9]+)\ gone$ ]]; then WATCH_GONE="${BASH_REMATCH[1]}"; continue; fi
+    [[ "$line" =~ $re ]] || fail "unreadable watch line '$line'"
+    [ -z "$WATCH_GONE" ] || fail "the window came back after it was gone"
+    t="${BASH_REMATCH[1]}" e="${BASH_REMATCH[2]}" l="${BASH_REMATCH[3]}" top="${BASH_REMATCH[4]}"
+    if [ -z "$prev_e" ]; then
+      :
+    elif [ "$e" = 0 ]; then
+      [ "$prev_e" = 1 ] && [ "$l" = "$prev_l" ] ||
+        fail "the history changed without a finished roll:"$'\n'"$(cat "$file")"
+      start="$t"
+    else
+      [ "$prev_e" = 0 ] || fail "the history changed while the button stayed enabled:"$'\n'"$(cat "$file")"
+      if [ "$l" != $((prev_l + 1)) ] && ! { [ "$l" = 20 ] && [ "$prev_l" = 20 ]; }; then
+        fail "one roll changed the history from $prev_l to $l lines:"$'\n'"$(cat "$file")"
+      fi
+      local ms=$((t - start))
+      [ "$ms" -ge 1000 ] && [ "$ms" -le 4000 ] || fail "a roll took $ms ms, not about 1260:"$'\n'"$(cat "$file")"
+      ROLLS=$((ROLLS + 1))
+      ROLL_TOPS+=("$top")
+      ROLL_MS+=("$ms")
+    fi
+    prev_e="$e" prev_l="$l"
+  done <"$file"
+  [ -n "$prev_e" ] || fail "the watch saw nothing"
 }

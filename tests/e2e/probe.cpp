@@ -1,5 +1,6 @@
 // Reads the running oracle's window from a second process: texts, styles,
-// rectangles, enabled state and focus, one line each, in UTF-8.
+// rectangles, enabled state and focus, one line each, in ASCII. Also puts text
+// on the clipboard, so tests can paste what xdotool cannot type.
 #include <windows.h>
 
 #include <stdio.h>
@@ -30,7 +31,175 @@ static void OutText(const wchar_t* text) {
     }
 }
 
-static HWND FindOracle() { return FindWindowW(L"KestraneNativeOracle", NULL); }
+static bool IsProcessOf(HWND w, const wchar_t* exeName) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return false;
+    wchar_t path[MAX_PATH];
+    DWORD size = MAX_PATH;
+    bool match = false;
+    if (QueryFullProcessImageNameW(process, 0, path, &size)) {
+        const wchar_t* base = wcsrchr(path, L'\\');
+        match = _wcsicmp(base ? base + 1 : path, exeName) == 0;
+    }
+    CloseHandle(process);
+    return match;
+}
+
+static BOOL CALLBACK MatchOracle(HWND w, LPARAM found) {
+    wchar_t name[64];
+    if (!GetClassNameW(w, name, 64) || wcscmp(name, L"KestraneNativeOracle") != 0) return TRUE;
+    const wchar_t* exe = _wgetenv(L"ORACLE_EXE_NAME");
+    if (!IsProcessOf(w, exe && *exe ? exe : L"KestraneOracle.exe")) return TRUE;
+    *(HWND*)found = w;
+    return FALSE;
+}
+
+// The Win32 tests make hidden windows of the same class in their own processes,
+// and may run beside these scripts: only the executable under test counts.
+static HWND FindOracle() {
+    HWND found = NULL;
+    EnumWindows(MatchOracle, (LPARAM)&found);
+    return found;
+}
+
+static void OutF(const char* format, long a, long b = 0, long c = 0, long d = 0) {
+    char line[128];
+    snprintf(line, sizeof line, format, a, b, c, d);
+    Out(line);
+}
+
+// The inverse of OutText: \\, \r, \n, \t and \uXXXX, everything else as is.
+static int Unescape(const wchar_t* in, wchar_t* out, int size) {
+    int n = 0;
+    for (const wchar_t* p = in; *p && n < size - 1; ++p) {
+        wchar_t c = *p;
+        if (c == L'\\' && p[1]) {
+            ++p;
+            if (*p == L'r') c = L'\r';
+            else if (*p == L'n') c = L'\n';
+            else if (*p == L't') c = L'\t';
+            else if (*p == L'u' && wcslen(p) >= 5) {
+                wchar_t hex[5] = {p[1], p[2], p[3], p[4], 0};
+                c = (wchar_t)wcstoul(hex, NULL, 16);
+                p += 4;
+            } else c = *p;
+        }
+        out[n++] = c;
+    }
+    out[n] = 0;
+    return n;
+}
+
+static int ReadUtf8File(const wchar_t* path, wchar_t* out, int size) {
+    HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE) return -1;
+    static char bytes[65536];
+    DWORD got = 0;
+    ReadFile(f, bytes, sizeof bytes, &got, NULL);
+    CloseHandle(f);
+    int n = MultiByteToWideChar(CP_UTF8, 0, bytes, (int)got, out, size - 1);
+    out[n] = 0;
+    return n;
+}
+
+static int SetClipboardText(const wchar_t* text) {
+    size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return 1;
+    memcpy(GlobalLock(memory), text, bytes);
+    GlobalUnlock(memory);
+    // The desktop's clipboard manager, which mirrors the X selection, may hold the
+    // clipboard for a moment: try again for up to two seconds.
+    const char* failed = "";
+    DWORD error = 0;
+    for (int tries = 0; tries < 100; ++tries, Sleep(20)) {
+        if (!OpenClipboard(NULL)) {
+            failed = "open";
+            error = GetLastError();
+            continue;
+        }
+        EmptyClipboard();
+        bool ok = SetClipboardData(CF_UNICODETEXT, memory) != NULL;
+        error = GetLastError();
+        CloseClipboard();
+        if (ok) return 0;
+        failed = "set";
+    }
+    char line[96];
+    snprintf(line, sizeof line, "cannot %s the clipboard: error %lu\n", failed, (unsigned long)error);
+    Out(line);
+    GlobalFree(memory);
+    return 1;
+}
+
+static int PrintClipboardText() {
+    if (!OpenClipboard(NULL)) return 1;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (data) {
+        OutText((const wchar_t*)GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    Out("\n");
+    return data ? 0 : 1;
+}
+
+static int FocusId(HWND main) {
+    GUITHREADINFO info;
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, NULL), &info)) return -1;
+    return info.hwndFocus == main ? 0 : info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : -1;
+}
+
+static int CountLines(const wchar_t* text) {
+    int n = 0;
+    for (const wchar_t* p = text; *p; ++p) n += p[0] == L'\r' && p[1] == L'\n';
+    return n;
+}
+
+// Samples the roll button and the history box every few milliseconds and prints a
+// line whenever either changes: fast enough to see every roll, which a shell loop
+// of probe calls is not. Runs for at most LIMIT ms; with QUIET, stops once the
+// button has been enabled for QUIET ms without a change, after a first change.
+static int Watch(HWND main, DWORD limit, DWORD quiet) {
+    static wchar_t text[20000], again[20000];
+    HWND roll = GetDlgItem(main, 102), history = GetDlgItem(main, 104);
+    int lastEnabled = -1, lastLines = -1, changes = 0;
+    DWORD start = GetTickCount(), lastChange = 0;
+    for (;;) {
+        DWORD now = GetTickCount() - start;
+        if (!IsWindow(main)) {
+            OutF("%ld gone\n", (long)now);
+            return 0;
+        }
+        // The roll's end enables the button and then sets the text in one message;
+        // a sample is only taken when the text is the same on both sides of the
+        // enabled state, so the two always belong to the same moment.
+        int enabled;
+        do {
+            text[0] = again[0] = 0;
+            SendMessageTimeoutW(history, WM_GETTEXT, 20000, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, NULL);
+            enabled = IsWindowEnabled(roll) ? 1 : 0;
+            SendMessageTimeoutW(history, WM_GETTEXT, 20000, (LPARAM)again, SMTO_ABORTIFHUNG, 2000, NULL);
+        } while (wcscmp(text, again) != 0);
+        int lines = CountLines(text);
+        if (enabled != lastEnabled || lines != lastLines) {
+            OutF("%ld enabled=%ld lines=%ld top=", (long)now, enabled, lines);
+            wchar_t* end = wcsstr(text, L"\r\n");
+            if (end) *end = 0;
+            OutText(lines ? text : L"");
+            Out("\n");
+            if (lastEnabled != -1) ++changes;
+            lastEnabled = enabled;
+            lastLines = lines;
+            lastChange = now;
+        }
+        if (now > limit || (quiet && changes && enabled && now - lastChange > quiet)) return 0;
+        Sleep(5);
+    }
+}
 
 static void DumpWindow(const char* tag, HWND w, HWND main) {
     static wchar_t text[20000];
@@ -56,23 +225,22 @@ static int Dump(HWND main) {
     char line[128];
     snprintf(line, sizeof line, "client %ld %ld\n", c.right, c.bottom);
     Out(line);
+    POINT origin = {0, 0};
+    ClientToScreen(main, &origin);
+    snprintf(line, sizeof line, "origin %ld %ld\n", origin.x, origin.y);
+    Out(line);
     for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         DumpWindow("control", child, main);
     }
-    GUITHREADINFO info;
-    info.cbSize = sizeof info;
-    int focus = -1;
-    if (GetGUIThreadInfo(GetWindowThreadProcessId(main, NULL), &info)) {
-        focus = info.hwndFocus == main ? 0 : info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : -1;
-    }
-    snprintf(line, sizeof line, "focus %d\n", focus);
+    snprintf(line, sizeof line, "focus %d\n", FocusId(main));
     Out(line);
     return 0;
 }
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        Out("usage: probe wait MS | dump | text ID | close | activate\n");
+        Out("usage: probe wait MS | dump | text ID | lines ID | focus | menu | enabled ID | where ID | watch MS [QUIET]\n"
+            "       | setclip TEXT | setclip -f UTF8FILE | getclip | close | activate\n");
         return 2;
     }
     const wchar_t* cmd = argv[1];
@@ -91,6 +259,19 @@ int wmain(int argc, wchar_t** argv) {
             Sleep(50);
         }
     }
+    if (wcscmp(cmd, L"setclip") == 0 && argc > 2) {
+        static wchar_t text[32768];
+        if (wcscmp(argv[2], L"-f") == 0) {
+            if (argc < 4 || ReadUtf8File(argv[3], text, 32768) < 0) {
+                Out("cannot read file\n");
+                return 1;
+            }
+        } else {
+            Unescape(argv[2], text, 32768);
+        }
+        return SetClipboardText(text);
+    }
+    if (wcscmp(cmd, L"getclip") == 0) return PrintClipboardText();
     HWND main = FindOracle();
     if (!main) {
         Out("no window\n");
@@ -105,6 +286,52 @@ int wmain(int argc, wchar_t** argv) {
         OutText(text);
         Out("\n");
         return 0;
+    }
+    if (wcscmp(cmd, L"focus") == 0) {
+        OutF("%ld\n", FocusId(main));
+        return 0;
+    }
+    // 1 while the oracle shows a menu (the window menu of Alt+Space, say), else 0.
+    // Wine leaves the in-menu flag of GetGUIThreadInfo set after the first menu:
+    // look for the popup itself.
+    if (wcscmp(cmd, L"menu") == 0) {
+        DWORD oracle = GetWindowThreadProcessId(main, NULL), owner;
+        bool open = false;
+        for (HWND popup = FindWindowExW(NULL, NULL, L"#32768", NULL); popup && !open;
+             popup = FindWindowExW(NULL, popup, L"#32768", NULL)) {
+            owner = GetWindowThreadProcessId(popup, NULL);
+            open = owner == oracle && IsWindowVisible(popup);
+        }
+        OutF("%ld\n", open ? 1 : 0);
+        return 0;
+    }
+    if (wcscmp(cmd, L"enabled") == 0 && argc > 2) {
+        OutF("%ld\n", IsWindowEnabled(GetDlgItem(main, _wtoi(argv[2]))) ? 1 : 0);
+        return 0;
+    }
+    // Lines of a control's text that end in CR LF, one per output line.
+    if (wcscmp(cmd, L"lines") == 0 && argc > 2) {
+        static wchar_t text[20000];
+        text[0] = 0;
+        SendMessageTimeoutW(GetDlgItem(main, _wtoi(argv[2])), WM_GETTEXT, 20000, (LPARAM)text,
+                            SMTO_ABORTIFHUNG, 2000, NULL);
+        for (wchar_t *line = text, *end; (end = wcsstr(line, L"\r\n")) != NULL; line = end + 2) {
+            *end = 0;
+            OutText(line);
+            Out("\n");
+        }
+        return 0;
+    }
+    // Screen rectangle of a control, or of the window for id 0: where to click or drag.
+    if (wcscmp(cmd, L"where") == 0 && argc > 2) {
+        int id = _wtoi(argv[2]);
+        RECT r;
+        GetWindowRect(id ? GetDlgItem(main, id) : main, &r);
+        OutF("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+        return 0;
+    }
+    if (wcscmp(cmd, L"watch") == 0 && argc > 2) {
+        return Watch(main, (DWORD)_wtoi(argv[2]), argc > 3 ? (DWORD)_wtoi(argv[3]) : 0);
     }
     if (wcscmp(cmd, L"activate") == 0) {
         SetForegroundWindow(main);

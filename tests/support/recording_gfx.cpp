@@ -3,6 +3,8 @@
 #include <string.h>
 #include <wchar.h>
 
+#include <algorithm>
+
 #include "app/ui_resources.h"
 
 RecordingGfx recordingGfx;
@@ -54,6 +56,11 @@ void ResetGfxForTest(int32_t clientW, int32_t clientH) {
     g.dcs.clear();
     g.mainWindow = GfxWindow{clientW, clientH, 0, 0};
     g.window = &g.mainWindow;
+    g.keepCalls = true;
+    g.callCount = 0;
+    g.lastCall = GfxCall{};
+    g.prunedObjects = 0;
+    g.prunedDCs = 0;
     g.stockBitmap = g.NewObject(GfxKind::Bitmap, true, L"stock 1x1 monochrome bitmap");
     g.stockBitmap->w = 1;
     g.stockBitmap->h = 1;
@@ -72,7 +79,7 @@ void RecordingGfx::SetClientSize(int32_t w, int32_t h) {
 
 GfxObjectT* RecordingGfx::NewObject(GfxKind kind, bool stock, const wchar_t* name) {
     std::unique_ptr<GfxObjectT> o(new GfxObjectT());
-    o->id = (int)objects.size();
+    o->id = (int)(objects.size() + prunedObjects);
     o->kind = kind;
     o->stock = stock;
     o->alive = true;
@@ -84,7 +91,7 @@ GfxObjectT* RecordingGfx::NewObject(GfxKind kind, bool stock, const wchar_t* nam
     o->w = 0;
     o->h = 0;
     o->compatibleWith = nullptr;
-    o->createdAt = calls.empty() ? -1 : calls.back().index;
+    o->createdAt = LastCallIndex();
     o->deletedAt = -1;
     objects.push_back(std::move(o));
     return objects.back().get();
@@ -92,14 +99,14 @@ GfxObjectT* RecordingGfx::NewObject(GfxKind kind, bool stock, const wchar_t* nam
 
 GfxDC* RecordingGfx::NewDC(bool memory, GfxWindow* win, GfxDC* compatibleWith) {
     std::unique_ptr<GfxDC> dc(new GfxDC());
-    dc->id = (int)dcs.size();
+    dc->id = (int)(dcs.size() + prunedDCs);
     dc->memory = memory;
     dc->alive = true;
     dc->window = win;
     dc->compatibleWith = compatibleWith;
     dc->state = GfxDcState{stockBitmap, stockFont, stockBrush, stockPen, GfxRgb(0, 0, 0),
                            GFX_OPAQUE, false, {}, GfxPoint{0, 0}};
-    dc->createdAt = calls.empty() ? -1 : calls.back().index;
+    dc->createdAt = LastCallIndex();
     dc->deletedAt = -1;
     dcs.push_back(std::move(dc));
     return dcs.back().get();
@@ -196,16 +203,43 @@ void RecordingGfx::Fault(const GfxCall& call, const std::string& what) {
     faults.push_back("call " + std::to_string(call.index) + " " + GfxOpName(call.op) + ": " + what);
 }
 
+int RecordingGfx::LastCallIndex() const {
+    if (!keepCalls) return (int)callCount - 1;
+    return calls.empty() ? -1 : calls.back().index;
+}
+
+size_t RecordingGfx::PruneReleased() {
+    if (keepCalls) return 0;
+    const size_t objectsBefore = objects.size();
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [](const std::unique_ptr<GfxObjectT>& o) {
+                                     return !o->alive && !o->stock;
+                                 }),
+                  objects.end());
+    prunedObjects += objectsBefore - objects.size();
+    const size_t dcsBefore = dcs.size();
+    dcs.erase(std::remove_if(dcs.begin(), dcs.end(),
+                             [](const std::unique_ptr<GfxDC>& dc) { return !dc->alive; }),
+              dcs.end());
+    prunedDCs += dcsBefore - dcs.size();
+    return objectsBefore - objects.size();
+}
+
 GfxCall& RecordingGfx::Record(GfxOp op, GfxDC* dc) {
     GfxCall c{};
-    c.index = (int)calls.size();
+    c.index = keepCalls ? (int)calls.size() : (int)callCount;
     c.op = op;
     c.dc = dc;
-    calls.push_back(c);
-    GfxCall& call = calls.back();
+    ++callCount;
+    if (keepCalls) {
+        calls.push_back(c);
+    } else {
+        lastCall = c;
+    }
+    GfxCall& call = keepCalls ? calls.back() : lastCall;
     if (dc != nullptr) {
         if (dc->alive) {
-            call.state = dc->state;
+            if (keepCalls) call.state = dc->state;
         } else {
             Fault(call, "DC " + std::to_string(dc->id) + " is already released");
         }
@@ -261,7 +295,7 @@ GfxDC* GfxBeginPaint(GfxWindow* window, GfxPaint* paint) {
     GfxCall& call = R().Record(GfxOp::BeginPaint, nullptr);
     call.window = window;
     GfxDC* dc = R().NewDC(false, window, nullptr);
-    R().calls.back().resultDc = dc;
+    call.resultDc = dc;
     if (window != nullptr) window->paintsBegun++;
     memset(paint, 0, sizeof *paint);
     memcpy(paint->bytes, &dc, sizeof dc);
@@ -292,9 +326,9 @@ void GfxGetClientRect(GfxWindow* window, GfxRect* rect) {
 
 GfxDC* GfxCreateCompatibleDC(GfxDC* dc) {
     // A null model means the screen, as in GDI.
-    R().Record(GfxOp::CreateCompatibleDC, dc);
+    GfxCall& call = R().Record(GfxOp::CreateCompatibleDC, dc);
     GfxDC* made = R().NewDC(true, nullptr, dc);
-    R().calls.back().resultDc = made;
+    call.resultDc = made;
     return made;
 }
 
@@ -307,7 +341,7 @@ GfxObject GfxCreateCompatibleBitmap(GfxDC* dc, int32_t w, int32_t h) {
     o->w = w;
     o->h = h;
     o->compatibleWith = dc;
-    R().calls.back().result = o;
+    call.result = o;
     return o;
 }
 
@@ -346,7 +380,7 @@ GfxObject GfxCreateSolidBrush(GfxColor color) {
     call.color = color;
     GfxObjectT* o = R().NewObject(GfxKind::Brush, false, L"brush");
     o->color = color;
-    R().calls.back().result = o;
+    call.result = o;
     return o;
 }
 
@@ -359,7 +393,7 @@ GfxObject GfxCreatePen(int style, int width, GfxColor color) {
     o->style = style;
     o->width = width;
     o->color = color;
-    R().calls.back().result = o;
+    call.result = o;
     return o;
 }
 
@@ -370,7 +404,7 @@ GfxObject GfxCreatePolygonRgn(const GfxPoint* points, int count, int fillMode) {
     GfxObjectT* o = R().NewObject(GfxKind::Region, false, L"region");
     o->points = Points(points, count);
     o->fillMode = fillMode;
-    R().calls.back().result = o;
+    call.result = o;
     return o;
 }
 

@@ -142,6 +142,16 @@ struct RecordingGfx {
     GfxWindow mainWindow{0, 0, 0, 0};
     GfxWindow* window = &mainWindow;
 
+    // Long runs: with keepCalls false a call is counted but not kept (calls
+    // stays empty, Texts() and Calls() see nothing), and PruneReleased() frees
+    // deleted objects and released DCs, so memory stays flat over thousands of
+    // frames while faults, Alive() and AliveDCs() still work.
+    bool keepCalls = true;
+    size_t callCount = 0;  // every call since the reset, kept or not
+    GfxCall lastCall{};    // the call in progress when calls are not kept
+    size_t prunedObjects = 0;  // so that ids stay unique after pruning
+    size_t prunedDCs = 0;
+
     // The objects every new DC starts with.
     GfxObject stockBitmap = nullptr;
     GfxObject stockFont = nullptr;
@@ -167,6 +177,12 @@ struct RecordingGfx {
     GfxObjectT* NewObject(GfxKind kind, bool stock, const wchar_t* name);
     GfxDC* NewDC(bool memory, GfxWindow* window, GfxDC* compatibleWith);
     GfxCall& Record(GfxOp op, GfxDC* dc);
+    // Index of the latest call, -1 before the first.
+    int LastCallIndex() const;
+    // Frees what is deleted or released; returns how many objects went. Only
+    // without kept calls (they point at them); a freed object used again is a
+    // use after free, which the native build's sanitizer reports.
+    size_t PruneReleased();
     void Fault(const GfxCall& call, const std::string& what);
 };
 

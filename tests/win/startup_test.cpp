@@ -32,7 +32,13 @@ TEST(Startup, FailedWindowCreationExitsWithOne) {
     UnhookWindowsHookEx(cbtHook);
     EXPECT_EQ(1, code);
     EXPECT_EQ(nullptr, mainWindow);
-    EXPECT_EQ(nullptr, FindWindowW(L"KestraneNativeOracle", NULL));
+    // Other test processes may have windows of this class; this thread has none.
+    int windows = 0;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND, LPARAM n) -> BOOL {
+        ++*(int*)n;
+        return TRUE;
+    }, (LPARAM)&windows);
+    EXPECT_EQ(0, windows);
 }
 
 TEST(Startup, ShowsPaintsRunsAndExitsWithZeroOnClose) {
@@ -43,7 +49,7 @@ TEST(Startup, ShowsPaintsRunsAndExitsWithZeroOnClose) {
     // Inside the loop: check the shown window, roll once, then close as a user would.
     SetTimer(NULL, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
         if (!sawWindow) {
-            sawWindow = IsWindowVisible(mainWindow) && FindWindowW(L"KestraneNativeOracle", NULL) == mainWindow;
+            sawWindow = IsWindowVisible(mainWindow) && GetParent(rollButton) == mainWindow;
             SendMessageW(mainWindow, WM_COMMAND, IDC_ROLL, 0);
             return;
         }

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The frame: dragging it (and maximise, restore) lays the four controls out for the
+# new client size and repaints; it never gets below 860 x 650; closing in the
+# middle of a roll still exits with 0.
+source "$(dirname "$0")/lib.sh"
+WATCH="$OUT_DIR/window-watch.txt"
+MIN_W=860
+MIN_H=650
+
+# Checks the controls against the layout for the current client size, and that
+# the bottom right corner of the client area (new ground after growing) is painted.
+check_layout() {
+  local what="$1" dump w h ox oy x
+  dump=$(probe dump)
+  read -r w h <<<"$(sed -n 's/^client //p' <<<"$dump")"
+  read -r ox oy <<<"$(sed -n 's/^origin //p' <<<"$dump")"
+  x=$((w / 2 + 20))
+  local id want got
+  for want in "101 $x,177,$((w - 35)),211" "102 $x,226,$((w - 35)),272" \
+              "103 $((w - 150)),24,$((w - 35)),54" "104 35,$((h - 160)),$((w - 35)),$((h - 55))"; do
+    read -r id want <<<"$want"
+    got=$(sed -n "s/^control id=$id .* rect=\([-0-9,]*\) .*/\1/p" <<<"$dump")
+    expect_eq "$what, client $w x $h: rectangle of control $id" "$got" "$want"
+  done
+  local end=$(( $(now_ms) + 3000 ))
+  until [ "$(pixel $((ox + w - 3)) $((oy + h - 3)))" = "23,21,19" ]; do
+    [ "$(now_ms)" -gt "$end" ] &&
+      fail "$what: the client's bottom right corner is $(pixel $((ox + w - 3)) $((oy + h - 3))), not the background 23,21,19"
+    sleep 0.1
+  done
+}
+
+# Waits until the window rectangle (screen) is WANT, "l t r b", to a pixel: Wine
+# places an edge dragged at the top or left one pixel off where it stops it.
+# Then the frame must not be below the minimum size.
+wait_rect() {
+  local want="$1" what="$2" end got wl wt wr wb gl gt gr gb
+  read -r wl wt wr wb <<<"$want"
+  end=$(( $(now_ms) + 5000 ))
+  while :; do
+    got=$(probe where 0)
+    read -r gl gt gr gb <<<"$got"
+    if [ $(( (gl - wl) ** 2 <= 1 && (gt - wt) ** 2 <= 1 && (gr - wr) ** 2 <= 1 && (gb - wb) ** 2 <= 1 )) = 1 ]; then
+      break
+    fi
+    [ "$(now_ms)" -gt "$end" ] && fail "$what: window at $got, expected $want"
+    sleep 0.05
+  done
+  [ $((gr - gl)) -ge $MIN_W ] && [ $((gb - gt)) -ge $MIN_H ] ||
+    fail "$what: the frame is $((gr - gl)) x $((gb - gt)), below $MIN_W x $MIN_H"
+}
+
+start_app
+read -r l t r b <<<"$(probe where 0)"
+expect_eq "initial window size" "$((r - l)) x $((b - t))" "1020 x 740"
+check_layout "at start"
+
+# Drags: which part of the frame, by how much. Where the pointer goes below the
+# minimum, the frame stops at 860 x 650 and the opposite edges stay put.
+for drag_case in "corner 282 160" "corner -900 -800" "right 140 0" "bottom 0 250" \
+                 "right -400 0" "topleft 500 500"; do
+  read -r part dx dy <<<"$drag_case"
+  read -r l t r b <<<"$(probe where 0)"
+  case "$part" in
+    corner) x=$((r - 2)) y=$((b - 2)) ;;
+    right) x=$((r - 2)) y=$(((t + b) / 2)) ;;
+    bottom) x=$(((l + r) / 2)) y=$((b - 2)) ;;
+    topleft) x=$((l + 2)) y=$((t + 2)) ;;
+  esac
+  nl=$l nt=$t nr=$r nb=$b
+  case "$part" in
+    corner|right) nr=$((r + dx)); [ $((nr - l)) -lt $MIN_W ] && nr=$((l + MIN_W)) ;;
+  esac
+  case "$part" in
+    corner|bottom) nb=$((b + dy)); [ $((nb - t)) -lt $MIN_H ] && nb=$((t + MIN_H)) ;;
+  esac
+  if [ "$part" = topleft ]; then
+    nl=$((l + dx)) nt=$((t + dy))
+    [ $((r - nl)) -lt $MIN_W ] && nl=$((r - MIN_W))
+    [ $((b - nt)) -lt $MIN_H ] && nt=$((b - MIN_H))
+  fi
+  drag "$x" "$y" $((x + dx)) $((y + dy))
+  wait_rect "$nl $nt $nr $nb" "drag of the $part by $dx,$dy"
+  check_layout "after dragging the $part by $dx,$dy"
+  screenshot "window-$part-$dx-$dy"
+  read -r l t r b <<<"$(probe where 0)"
+  echo "drag $part by $dx,$dy: $((r - l)) x $((b - t)) at $l,$t, laid out"
+done
+
+# Maximise and restore from the window menu.
+before=$(probe where 0)
+xdotool key alt+space
+wait_probe 5 1 menu
+xdotool key x
+end=$(( $(now_ms) + 5000 ))
+until [ "$(probe where 0)" != "$before" ]; do
+  [ "$(now_ms)" -gt "$end" ] && fail "the window did not maximise"
+  sleep 0.05
+done
+sleep 0.3
+read -r w h <<<"$(probe dump | sed -n 's/^client //p')"
+[ "$w" -gt 1500 ] && [ "$h" -gt 1000 ] || fail "maximised client is only $w x $h"
+check_layout "maximised"
+xdotool key alt+space
+wait_probe 5 1 menu
+xdotool key r
+wait_rect "$before" "restore"
+check_layout "restored"
+echo "maximise (client $w x $h) and restore: laid out"
+
+# Alt+F4 in the middle of a roll: the window goes before the roll ends, and the
+# exit code is 0.
+start_watch "$WATCH" 8000
+click_control 102
+wait_probe 5 0 enabled 102
+close_app
+finish_watch
+check_watch "$WATCH"
+[ -n "$WATCH_GONE" ] || fail "the watch never saw the window go"
+expect_eq "rolls finished before the window went" "$ROLLS" 0
+grep -q ' enabled=0 ' "$WATCH" || fail "no roll was running at the close:"$'\n'"$(cat "$WATCH")"
+expect_eq "exit code after closing during a roll" "$EXIT_CODE" 0
+echo "window: ok"
