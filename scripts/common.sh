@@ -49,8 +49,15 @@ REG
 # One persistent server for the whole run: dozens of Wine processes start in
 # parallel, and a server that keeps stopping and starting between them made
 # some of them hang at exit.
+# The desktop process is started too, here: started by the first test instead,
+# it would hold that test's output pipe open, and CTest would wait on it.
 start_wine_server() {
   /usr/lib/wine/wineserver64 -p
+  "$WINE" explorer /desktop=Default,1600x1100 >/dev/null 2>&1 &
+  for _ in $(seq 100); do
+    xdotool search --name "Wine desktop" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
   "$WINE" cmd /c exit >/dev/null 2>&1 || true
 }
 
