@@ -22,7 +22,8 @@ probe() { "$WINE_RUN" "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 start_app() {
   # A window left over from another run would answer the probe in place of ours.
   [ "$(probe focus)" = "no window" ] || fail "an oracle window is already open before the start"
-  "$WINE_RUN" "$EXE" &
+  # exec, so that APP_PID is the program itself; its output stays out of CTest's pipe.
+  WINE_RUN_EXEC=1 "$WINE_RUN" "$EXE" >>"$OUT_DIR/app-output.txt" 2>&1 &
   APP_PID=$!
   [ "$(probe wait 30000)" = "ok" ] || fail "the window did not appear"
   # The virtual desktop is one X window: keys go to it, and it hands them to the active window.
@@ -80,7 +81,16 @@ wait_probe() {
 alive() { kill -0 "$APP_PID" 2>/dev/null && [ "$(probe focus)" != "no window" ]; }
 
 history_count() { probe lines 104 | wc -l; }
-top_line() { probe lines 104 | head -1; }
+# A busy machine can make one read come back empty: read until there is a line.
+top_line() {
+  local line end=$(( $(now_ms) + 5000 ))
+  while :; do
+    line=$(probe lines 104 | head -1)
+    [ -n "$line" ] || [ "$(now_ms)" -gt "$end" ] && break
+    sleep 0.05
+  done
+  printf '%s\n' "$line"
+}
 
 # The answer label of a face number 1..20.
 label_of() {
@@ -167,7 +177,7 @@ start_watch() {
   shift
   : >"$file"
   # Straight to the file: a pipe through tr would hold the lines back until the end.
-  "$WINE_RUN" "$PROBE" watch "$@" >"$file" 2>/dev/null &
+  WINE_RUN_EXEC=1 "$WINE_RUN" "$PROBE" watch "$@" >"$file" 2>/dev/null &
   WATCH_PID=$!
   local end=$(( $(now_ms) + 10000 ))
   until [ -s "$file" ]; do
