@@ -4,6 +4,9 @@
 
 #include <math.h>
 #include <stdint.h>
+#include <string.h>
+
+#include <vector>
 
 #include "die/model.h"
 #include "die/view.h"
@@ -43,6 +46,15 @@ struct Frame {
         GdiFlush();
         const uint32_t p = bits[(size_t)y * w + x];
         return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    std::vector<uint32_t> Pixels() const {
+        GdiFlush();
+        return std::vector<uint32_t>(bits, bits + (size_t)w * h);
+    }
+    bool Equals(const std::vector<uint32_t>& pixels) const {
+        GdiFlush();
+        return pixels.size() == (size_t)w * h &&
+               memcmp(bits, pixels.data(), pixels.size() * sizeof(uint32_t)) == 0;
     }
     int DifferingPixels(const Frame& other) const {
         GdiFlush();

@@ -14,6 +14,7 @@
 
 #include "app/paint_window.h"
 #include "oracle/roll.h"
+#include "win/paint_frame.h"
 #include "win/win_fixture.h"
 
 namespace {
@@ -33,49 +34,8 @@ OracleState StateOf(int i) {
     return OracleState{6, 1, 0, 0, s - 1};
 }
 
-// A 32-bit top-down DIB section in a memory DC: the window the frames are copied to.
-struct SoakCanvas {
-    HDC dc = NULL;
-    HBITMAP bitmap = NULL;
-    HGDIOBJ kept = NULL;
-    uint32_t* bits = nullptr;
-
-    SoakCanvas() {
-        BITMAPINFO info;
-        ZeroMemory(&info, sizeof info);
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = W;
-        info.bmiHeader.biHeight = -H;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc = CreateCompatibleDC(NULL);
-        void* p = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, NULL, 0);
-        bits = (uint32_t*)p;
-        kept = SelectObject(dc, bitmap);
-    }
-    ~SoakCanvas() {
-        SelectObject(dc, kept);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    SoakCanvas(const SoakCanvas&) = delete;
-    SoakCanvas& operator=(const SoakCanvas&) = delete;
-
-    size_t Bytes() const { return (size_t)W * H * 4; }
-    std::vector<uint32_t> Pixels() const {
-        GdiFlush();
-        return std::vector<uint32_t>(bits, bits + (size_t)W * H);
-    }
-    bool Equals(const std::vector<uint32_t>& pixels) const {
-        GdiFlush();
-        return memcmp(bits, pixels.data(), Bytes()) == 0;
-    }
-};
-
 // One frame composed straight into the canvas, over a colour no frame uses.
-void PaintFrame(SoakCanvas& canvas) {
+void PaintFrame(Frame& canvas) {
     RECT all = {0, 0, W, H};
     HBRUSH unpainted = CreateSolidBrush(UNPAINTED);
     FillRect(canvas.dc, &all, unpainted);
@@ -139,7 +99,7 @@ TEST_F(SoakGdi, ObjectCountSeesObjectsComeAndGo) {
 }
 
 TEST_F(SoakGdi, TwentyThousandFramesComeOutAlikeAndLeaveNoObjects) {
-    SoakCanvas canvas;
+    Frame canvas(W, H);
     ASSERT_NE(nullptr, canvas.bits);
 
     // The first frame of each state is the reference for all later ones. The
