@@ -93,24 +93,16 @@ std::wstring TextOfWindow(HWND window) {
     return buffer;
 }
 
-std::wstring ClassOfWindow(HWND window) {
-    wchar_t name[64];
-    int n = GetClassNameW(window, name, 64);
-    std::wstring s(name, n > 0 ? n : 0);
-    for (wchar_t& c : s) c = (wchar_t)towlower(c);
-    return s;
-}
-
 BOOL CALLBACK ReadChild(HWND child, LPARAM param) {
     BoxSeen* seen = (BoxSeen*)param;
-    const std::wstring cls = ClassOfWindow(child);
-    if (cls == L"static") {
+    const std::wstring cls = ClassNameOf(child);
+    if (cls == L"STATIC") {
         if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
             seen->hasIcon = seen->hasIcon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
         } else {
             seen->staticTexts.push_back(TextOfWindow(child));
         }
-    } else if (cls == L"button" && IsWindowVisible(child)) {
+    } else if (cls == L"BUTTON" && IsWindowVisible(child)) {
         seen->buttonIds.push_back(GetDlgCtrlID(child));
     }
     return TRUE;

@@ -1,6 +1,7 @@
 #include "win/win_fixture.h"
 
 #include <string.h>
+#include <wctype.h>
 
 #include "oracle/history.h"
 #include "oracle/roll.h"
@@ -9,6 +10,14 @@ void ResetOracleState() {
     oracleState = OracleState{15, 0, 0, 0, 0};
     memset(rollQuestion, 0, sizeof rollQuestion);
     memset(&rollHistory, 0, sizeof rollHistory);
+}
+
+std::wstring ClassNameOf(HWND window) {
+    wchar_t name[64];
+    int n = GetClassNameW(window, name, 64);
+    std::wstring s(name, n > 0 ? n : 0);
+    for (wchar_t& c : s) c = (wchar_t)towupper(c);
+    return s;
 }
 
 void MainWindowTest::SetUp() {

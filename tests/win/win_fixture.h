@@ -27,5 +27,8 @@ protected:
     static void ResizeOuter(int width, int height);
 };
 
+// A window's class name in capitals: the system's controls answer in either case.
+std::wstring ClassNameOf(HWND window);
+
 // Restores the oracle, its history and its question to a fresh start.
 void ResetOracleState();

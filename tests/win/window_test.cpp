@@ -19,14 +19,6 @@ struct ControlCase {
     DWORD exStyle;
 };
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64];
-    int n = GetClassNameW(window, name, 64);
-    std::wstring s(name, n > 0 ? n : 0);
-    for (wchar_t& c : s) c = (wchar_t)towupper(c);
-    return s;
-}
-
 }  // namespace
 
 using MainWindow = MainWindowTest;
@@ -51,7 +43,7 @@ TEST_F(MainWindow, CreatesTheFourControls) {
         child = GetWindow(child, GW_HWNDNEXT);
         EXPECT_EQ(mainWindow, GetParent(h));
         EXPECT_EQ(c.id, GetDlgCtrlID(h));
-        EXPECT_EQ(c.cls, ClassOf(h));
+        EXPECT_EQ(c.cls, ClassNameOf(h));
         EXPECT_EQ(c.text, TextOf(h));
         // The controls may add state bits of their own; ours must all be there and
         // no tab stop, scroll or read-only bit that we did not ask for.
