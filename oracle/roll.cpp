@@ -39,6 +39,9 @@ void StartRoll() {
 }
 
 void OnRollTimer() {
+    // A WM_TIMER can come from another program, or stay queued after KillTimer:
+    // only a running roll may tick, or a roll never drawn would complete.
+    if (!oracleState.rolling) return;
     oracleState.tick += 1;
     if (oracleState.soundOn && oracleState.tick % BEEP_EVERY_TICKS == 0) {
         PlatformMessageBeep(ORACLE_MB_OK);

@@ -12,6 +12,12 @@
 
 namespace {
 
+// The record as the program starts with it, taken before main and so before any
+// test, in whatever order they run, can change it.
+const OracleState kStateAtLoad = oracleState;
+const bool kQuestionEmptyAtLoad = rollQuestion[0] == L'\0';
+const int32_t kHistoryCountAtLoad = rollHistory.count;
+
 class RollCycle : public ::testing::Test {
 protected:
     void SetUp() override { ResetOracleForTest(); }
@@ -25,12 +31,18 @@ protected:
 
 }  // namespace
 
-TEST_F(RollCycle, StartsInWaitingState) {
-    EXPECT_EQ(15, oracleState.face);
-    EXPECT_EQ(0, oracleState.rolling);
-    EXPECT_EQ(0, oracleState.hasResult);
-    EXPECT_EQ(0, oracleState.soundOn);
-    EXPECT_EQ(0, oracleState.tick);
+// Face index 15 at rest, nothing rolling, no result, sound off, no ticks; and the
+// reset that the other tests start from is that same record.
+TEST(RollStart, InitialRecordIsTheWaitingState) {
+    EXPECT_EQ(15, kStateAtLoad.face);
+    EXPECT_EQ(0, kStateAtLoad.rolling);
+    EXPECT_EQ(0, kStateAtLoad.hasResult);
+    EXPECT_EQ(0, kStateAtLoad.soundOn);
+    EXPECT_EQ(0, kStateAtLoad.tick);
+    EXPECT_TRUE(kQuestionEmptyAtLoad);
+    EXPECT_EQ(0, kHistoryCountAtLoad);
+    ResetOracleForTest();
+    EXPECT_EQ(0, memcmp(&kStateAtLoad, &oracleState, sizeof oracleState));
 }
 
 // Rejection keeps the remainder unbiased: only the 16 highest values are drawn again.
@@ -169,6 +181,49 @@ TEST_F(RollCycle, CompletesOnTheTwentyEighthTickInOrder) {
     EXPECT_EQ(28, oracleState.tick);
     EXPECT_EQ(16, oracleState.face);
     EXPECT_EQ(1, rollHistory.count);
+}
+
+// A timer message with no roll running (sent by another program, or left queued
+// after the roll's KillTimer) must not tick: no completion, no history line, no
+// beep, no repaint, no timer call.
+TEST_F(RollCycle, StrayTimerWithoutARollDoesNothing) {
+    struct Case {
+        const char* name;
+        OracleState state;
+        int historyLines;
+    };
+    const Case cases[] = {
+        {"waiting", {15, 0, 0, 0, 0}, 0},
+        {"waiting, sound on, a tick before a beep", {15, 0, 0, 1, 5}, 0},
+        {"showing a result", {6, 0, 1, 0, 28}, 1},
+        {"showing a result, sound on, a tick before a beep", {6, 0, 1, 1, 23}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetOracleForTest();
+        if (c.historyLines) {
+            rec.draws = {(uint32_t)c.state.face};
+            StartRoll();
+            Ticks(28);
+            ASSERT_EQ(1, rollHistory.count);
+            rec.calls.clear();
+        }
+        oracleState = c.state;
+        const RollHistory historyBefore = rollHistory;
+        Ticks(3);
+        EXPECT_EQ(0, memcmp(&c.state, &oracleState, sizeof oracleState));
+        EXPECT_EQ(c.historyLines, rollHistory.count);
+        EXPECT_EQ(0, memcmp(&historyBefore, &rollHistory, sizeof rollHistory));
+        EXPECT_TRUE(rec.calls.empty()) << rec.calls.size() << " platform calls";
+    }
+    // The next real roll still runs its full 28 ticks.
+    rec.draws = {2u};
+    StartRoll();
+    Ticks(27);
+    EXPECT_EQ(1, oracleState.rolling);
+    OnRollTimer();
+    EXPECT_EQ(0, oracleState.rolling);
+    EXPECT_EQ(2, rollHistory.count);
 }
 
 TEST_F(RollCycle, BeepsOnlyOnTicksSixTwelveEighteenTwentyFour) {
