@@ -168,7 +168,9 @@ TEST_F(Resources, VersionBlock) {
         << "one string table";
 }
 
-TEST_F(Resources, ManifestAsInvokerWithNothingElse) {
+// One manifest, the source file byte for byte; what it declares is checked as
+// XML by check_manifest.py.
+TEST_F(Resources, ManifestIsTheSourceFile) {
     EXPECT_EQ(1, CountNames(RT_MANIFEST));
     EXPECT_EQ(std::vector<WORD>{US_ENGLISH}, Languages(RT_MANIFEST, 1));
     std::vector<BYTE> manifest = Load(RT_MANIFEST, 1);
@@ -179,15 +181,4 @@ TEST_F(Resources, ManifestAsInvokerWithNothingElse) {
     source.resize(fread(source.data(), 1, source.size(), f));
     fclose(f);
     EXPECT_EQ(source, manifest);
-    const std::string text(manifest.begin(), manifest.end());
-    EXPECT_EQ(0u, text.find("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
-    const char* present[] = {
-        "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">",
-        "<assemblyIdentity version=\"1.1.0.0\" processorArchitecture=\"amd64\" name=\"Voskari.Kestrane\" type=\"win32\"/>",
-        "<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">",
-        "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
-    };
-    for (const char* p : present) EXPECT_NE(std::string::npos, text.find(p)) << p;
-    const char* missing[] = {"dependency", "Common-Controls", "dpiAware", "dpiAwareness", "supportedOS"};
-    for (const char* m : missing) EXPECT_EQ(std::string::npos, text.find(m)) << m;
 }
