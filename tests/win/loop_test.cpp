@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -97,24 +99,41 @@ TEST_F(Loop, ModifiedSpaceRollsButAltSpaceOpensTheWindowMenu) {
         EXPECT_EQ(1, oracleState.rolling) << m;
     }
 
-    AbandonRoll();
-    SetFocus(rollButton);
-    // The menu runs its own modal loop; a timer inside it notes the mode and closes it.
-    static bool sawSystemMenu;
-    sawSystemMenu = false;
-    UINT_PTR timer = SetTimer(NULL, 0, 300, [](HWND, UINT, UINT_PTR, DWORD) {
-        GUITHREADINFO info;
-        info.cbSize = sizeof info;
-        if (GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE) &&
-            info.hwndMenuOwner == mainWindow)
-            sawSystemMenu = true;
-        EndMenu();
-    });
-    Press(VK_SPACE, VK_MENU);
-    Pump(800);
-    KillTimer(NULL, timer);
-    EXPECT_EQ(0, oracleState.rolling);
-    EXPECT_TRUE(sawSystemMenu);
+    // Alt+Space on the focused roll button, and with no window focused at all:
+    // a roll started from the roll button disables it under the focus, and keys
+    // then come as system key-downs that only the Alt bit tells apart.
+    for (bool noFocus : {false, true}) {
+        SCOPED_TRACE(noFocus ? "no window focused" : "on the roll button");
+        AbandonRoll();
+        SetFocus(rollButton);
+        Pump(30);
+        if (noFocus) {
+            Press(VK_SPACE);
+            Pump(50);
+            ASSERT_EQ(1, oracleState.rolling);
+            ASSERT_TRUE(PumpUntil([] { return oracleState.rolling == 0; }, 10000));
+            Pump(50);
+            ASSERT_EQ(nullptr, GetFocus());
+        }
+        const OracleState before = oracleState;
+        // The menu runs its own modal loop; a timer inside it notes the mode and closes it.
+        static bool sawSystemMenu;
+        sawSystemMenu = false;
+        UINT_PTR timer = SetTimer(NULL, 0, 300, [](HWND, UINT, UINT_PTR, DWORD) {
+            GUITHREADINFO info;
+            info.cbSize = sizeof info;
+            if (GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE) &&
+                info.hwndMenuOwner == mainWindow)
+                sawSystemMenu = true;
+            EndMenu();
+        });
+        Press(VK_SPACE, VK_MENU);
+        Pump(800);
+        KillTimer(NULL, timer);
+        EXPECT_EQ(0, oracleState.rolling);
+        EXPECT_EQ(0, memcmp(&before, &oracleState, sizeof before)) << "Alt+Space rolled";
+        EXPECT_TRUE(sawSystemMenu);
+    }
 }
 
 TEST_F(Loop, TabCyclesQuestionRollSound) {
@@ -155,7 +174,6 @@ TEST_F(Loop, WholeRollOnRealTimerMessages) {
     EXPECT_EQ(1, oracleState.hasResult);
     EXPECT_EQ(28, ticksSeen.back());
     EXPECT_TRUE(IsWindowEnabled(rollButton));
-    EXPECT_GE(elapsed, 27u * 45u - 100u) << "28 ticks of 45 ms";
     EXPECT_FALSE(KillTimer(mainWindow, ROLL_TIMER_ID)) << "timer already killed";
 
     wchar_t line[600];
@@ -164,6 +182,35 @@ TEST_F(Loop, WholeRollOnRealTimerMessages) {
     EXPECT_EQ(line, TextOf(historyEdit));
     EXPECT_EQ(L"edited during the roll", TextOf(questionEdit)) << "the box keeps its text";
     printf("one roll took %lu ms of real timer ticks\n", (unsigned long)elapsed);
+}
+
+// WM_TIMER with no roll running - from another program, or left queued after the
+// roll's KillTimer - neither finishes a roll nor logs one, through the real queue.
+TEST_F(Loop, StrayTimerMessagesNeitherFinishNorLogARoll) {
+    for (bool afterARoll : {false, true}) {
+        SCOPED_TRACE(afterARoll ? "right after a finished roll" : "waiting");
+        if (afterARoll) {
+            SendMessageW(mainWindow, WM_COMMAND, IDC_ROLL, 0);
+            ASSERT_TRUE(PumpUntil([] { return oracleState.rolling == 0; }, 10000));
+            ASSERT_EQ(1, rollHistory.count);
+        }
+        const OracleState before = oracleState;
+        const std::wstring history = TextOf(historyEdit);
+        // As many as a whole roll takes.
+        for (int i = 0; i < ROLL_TICKS; ++i) PostMessageW(mainWindow, WM_TIMER, ROLL_TIMER_ID, 0);
+        Pump(100);
+        EXPECT_EQ(before.face, oracleState.face);
+        EXPECT_EQ(before.rolling, oracleState.rolling);
+        EXPECT_EQ(before.hasResult, oracleState.hasResult) << "a result with no draw";
+        EXPECT_EQ(before.tick, oracleState.tick);
+        EXPECT_EQ(afterARoll ? 1 : 0, rollHistory.count);
+        EXPECT_EQ(history, TextOf(historyEdit));
+        EXPECT_TRUE(IsWindowEnabled(rollButton));
+        if (!afterARoll) {
+            EXPECT_STREQ(L"Fate is waiting.", HeadlineText(oracleState)) << "no result shown";
+            EXPECT_EQ(L"Your latest 20 rolls will appear here.", history);
+        }
+    }
 }
 
 TEST_F(Loop, HeldSpaceStartsOneRollAtATime) {

@@ -44,12 +44,17 @@ TEST(Startup, FailedWindowCreationExitsWithOne) {
 TEST(Startup, ShowsPaintsRunsAndExitsWithZeroOnClose) {
     ResetOracleState();
     static bool sawWindow;
+    static int unpainted;
     static int ticksBeforeClose;
     sawWindow = false;
-    // Inside the loop: check the shown window, roll once, then close as a user would.
+    unpainted = -1;
+    // Inside the loop: check the shown window and what it shows, roll once, then
+    // close as a user would.
     SetTimer(NULL, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
         if (!sawWindow) {
             sawWindow = IsWindowVisible(mainWindow) && GetParent(rollButton) == mainWindow;
+            // Nothing here asked for a paint: the screen holds the frame start-up painted.
+            unpainted = ScreenPixelsUnlikeTheComposedFrame("first frame");
             SendMessageW(mainWindow, WM_COMMAND, IDC_ROLL, 0);
             return;
         }
@@ -61,6 +66,7 @@ TEST(Startup, ShowsPaintsRunsAndExitsWithZeroOnClose) {
     const int code = wWinMain(GetModuleHandleW(NULL), NULL, (PWSTR)L"", SW_SHOWNORMAL);
     EXPECT_EQ(0, code);
     EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(0, unpainted) << "the shown window does not hold the composed frame";
     EXPECT_EQ(28, ticksBeforeClose) << "the roll's timer ticks came through the loop";
     EXPECT_FALSE(IsWindow(mainWindow));
 }

@@ -1,10 +1,13 @@
 #include "win/win_fixture.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <wctype.h>
 
+#include "app/paint_window.h"
 #include "oracle/history.h"
 #include "oracle/roll.h"
+#include "win/paint_frame.h"
 
 void ResetOracleState() {
     oracleState = OracleState{15, 0, 0, 0, 0};
@@ -81,4 +84,45 @@ RECT MainWindowTest::ChildRect(HWND child) {
 void MainWindowTest::ResizeOuter(int width, int height) {
     SetWindowPos(mainWindow, NULL, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Pump(20);
+}
+
+void MainWindowTest::ResizeClient(int width, int height) {
+    RECT outer, client;
+    GetWindowRect(mainWindow, &outer);
+    GetClientRect(mainWindow, &client);
+    ResizeOuter(width + (outer.right - outer.left) - client.right,
+                height + (outer.bottom - outer.top) - client.bottom);
+}
+
+int ScreenPixelsUnlikeTheComposedFrame(const char* what) {
+    RECT client;
+    GetClientRect(mainWindow, &client);
+    if (client.right <= 0 || client.bottom <= 0) return -1;
+    Frame screen(client.right, client.bottom), composed(client.right, client.bottom);
+    HDC windowDc = GetDC(mainWindow);
+    BitBlt(screen.dc, 0, 0, screen.w, screen.h, windowDc, 0, 0, SRCCOPY);
+    ReleaseDC(mainWindow, windowDc);
+    ComposeFrame(composed.Dc(), composed.w, composed.h);
+
+    const HWND children[4] = {questionEdit, rollButton, soundButton, historyEdit};
+    RECT controls[4];
+    for (int i = 0; i < 4; ++i) {
+        GetWindowRect(children[i], &controls[i]);
+        MapWindowPoints(HWND_DESKTOP, mainWindow, (POINT*)&controls[i], 2);
+    }
+    int differing = 0, compared = 0;
+    for (int y = 0; y < screen.h; ++y) {
+        for (int x = 0; x < screen.w; ++x) {
+            bool covered = false;
+            for (const RECT& r : controls) {
+                POINT p = {x, y};
+                covered = covered || PtInRect(&r, p);
+            }
+            if (covered) continue;
+            ++compared;
+            differing += screen.At(x, y) != composed.At(x, y);
+        }
+    }
+    printf("%s: %d of %d pixels differ\n", what, differing, compared);
+    return compared > 0 ? differing : -1;
 }

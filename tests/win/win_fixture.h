@@ -25,10 +25,17 @@ protected:
     static RECT ChildRect(HWND child);
     // Sets the outer size of the main window and lets it lay out.
     static void ResizeOuter(int width, int height);
+    // Sets the client size, whatever the frame takes, and lets it lay out.
+    static void ResizeClient(int width, int height);
 };
 
 // A window's class name in capitals: the system's controls answer in either case.
 std::wstring ClassNameOf(HWND window);
+
+// Pixels of the main window's client area, as it is on screen now, that differ
+// from the frame composed for the present state; the child controls, which lie
+// over the frame, are left out. -1 if nothing could be compared.
+int ScreenPixelsUnlikeTheComposedFrame(const char* what);
 
 // Restores the oracle, its history and its question to a fresh start.
 void ResetOracleState();

@@ -77,14 +77,27 @@ TEST_F(MainWindow, WindowClassAndFrame) {
     EXPECT_EQ(740, r.bottom - r.top);
 }
 
+// X = W / 2 + 20 truncates: the odd widths 1013, 855 and 1401 tell it from rounding.
 TEST_F(MainWindow, LaysOutControlsForTheClientSize) {
-    const SIZE outer[] = {{1020, 740}, {1400, 900}, {860, 650}};
-    for (const SIZE& s : outer) {
-        ResizeOuter(s.cx, s.cy);
+    struct Case {
+        int w, h;  // client size; 0 x 0: as created
+        int x;
+    };
+    const Case cases[] = {
+        {0, 0, 0}, {1013, 713, 526}, {1012, 713, 526}, {1392, 873, 716}, {855, 631, 447},
+        {1401, 900, 720},
+    };
+    for (const Case& c : cases) {
+        if (c.w != 0) ResizeClient(c.w, c.h);
         RECT client;
         GetClientRect(mainWindow, &client);
-        const int w = client.right, h = client.bottom, x = w / 2 + 20;
+        const int w = client.right, h = client.bottom;
+        const int x = c.w != 0 ? c.x : w / 2 + 20;
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        if (c.w != 0) {
+            ASSERT_EQ(c.w, w);
+            ASSERT_EQ(c.h, h);
+        }
         const RECT expected[4] = {
             {x, 177, w - 35, 211},
             {x, 226, w - 35, 272},
@@ -190,14 +203,42 @@ TEST_F(MainWindow, CommandsAndTimerReachTheOracle) {
     EXPECT_EQ(1, SendMessageW(mainWindow, WM_ERASEBKGND, 0, 0));
 }
 
+namespace {
+
+WNDPROC programProc;
+struct SeenAtDestroy {
+    bool seen;
+    bool windowAlive;
+    BOOL timerStillSet;
+} atDestroy;
+
+// The program's own WM_DESTROY handling first; then, while the window still
+// exists, whether it left the roll timer behind (KillTimer fails on none).
+LRESULT CALLBACK AfterTheProgramsDestroy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcW(programProc, window, message, wParam, lParam);
+    if (message == WM_DESTROY) {
+        atDestroy.seen = true;
+        atDestroy.windowAlive = IsWindow(window) != FALSE;
+        atDestroy.timerStillSet = KillTimer(window, ROLL_TIMER_ID);
+    }
+    return result;
+}
+
+}  // namespace
+
 TEST_F(MainWindow, DestroyDuringRollStopsTimerAndFreesResources) {
     ShowAndActivate();
     SendMessageW(mainWindow, WM_COMMAND, IDC_ROLL, 0);
     ASSERT_EQ(1, oracleState.rolling);
     const UiResources kept = uiResources;
-    HWND window = mainWindow;
-    DestroyWindow(window);
-    // The timer is gone with the window, and the quit code is 0.
+    atDestroy = SeenAtDestroy{false, false, FALSE};
+    programProc = (WNDPROC)SetWindowLongPtrW(mainWindow, GWLP_WNDPROC, (LONG_PTR)AfterTheProgramsDestroy);
+    ASSERT_EQ(MainWndProc, programProc);
+    DestroyWindow(mainWindow);
+    ASSERT_TRUE(atDestroy.seen);
+    ASSERT_TRUE(atDestroy.windowAlive);
+    EXPECT_FALSE(atDestroy.timerStillSet) << "WM_DESTROY left the roll timer running";
+    // The quit code is 0.
     MSG m;
     bool quit = false;
     while (PeekMessageW(&m, NULL, 0, 0, PM_REMOVE)) {
@@ -207,7 +248,6 @@ TEST_F(MainWindow, DestroyDuringRollStopsTimerAndFreesResources) {
         }
     }
     EXPECT_TRUE(quit);
-    EXPECT_FALSE(KillTimer(window, ROLL_TIMER_ID));
     const GfxObject objects[6] = {kept.backgroundBrush, kept.controlBrush, kept.titleFont,
                                   kept.bodyFont,        kept.headlineFont, kept.smallFont};
     for (GfxObject o : objects) EXPECT_EQ(0u, GetObjectType((HGDIOBJ)o)) << "deleted";
