@@ -52,17 +52,13 @@ TEST_F(History, LineFormats) {
         ResetOracleForTest();
         Finish(c.face, c.question);
         EXPECT_EQ(c.line, rollHistory.entries[0]) << c.face;
+        // The first push replaces the placeholder, in one update of the box.
+        EXPECT_EQ(1, recordingPlatform.Count(OP_SET_WINDOW_TEXT));
         EXPECT_EQ(c.line + L"\r\n", BoxText());
         EXPECT_EQ(1, rollHistory.count);
     }
     // The longest real line (face 9 carries the longest label) is 264 characters.
     EXPECT_EQ(264u, wcslen(rollHistory.entries[0]));
-}
-
-TEST_F(History, FirstPushReplacesPlaceholderWithOneLine) {
-    Finish(2, L"Is it raining?");
-    ASSERT_EQ(1, recordingPlatform.Count(OP_SET_WINDOW_TEXT));
-    EXPECT_EQ(L"3 - No   |   Is it raining?\r\n", BoxText());
 }
 
 TEST_F(History, KeepsTwentyNewestFirst) {

@@ -36,7 +36,8 @@ std::wstring Face(int face) { return L"FACE " + std::to_wstring(face + 1) + L" /
 
 }  // namespace
 
-// Every face shows its own label, its group's guidance and its number, once a result is shown.
+// Every face shows its own label, its group's guidance and its number, once a
+// result is shown; the table holds every boundary between the guidance groups.
 TEST(OutcomeTable, EveryFaceShowsItsLabelGuidanceAndNumber) {
     for (const FaceRow& row : kTable) {
         SCOPED_TRACE(row.face);
@@ -81,7 +82,6 @@ TEST(OutcomeTexts, ThreeDisplayStates) {
          L"The mill is turning..."},
         {"later roll hides the old result", {19, 1, 1, 0, 27}, L"Rolling...",
          L"ASK. ROLL. IMAGINE.", L"The mill is turning..."},
-        {"result of face 0", {0, 0, 1, 0, 28}, L"No, and...", L"FACE 1 / 20", NO_AND},
         {"result of face 19", {19, 0, 1, 1, 28}, L"Yes, and...", L"FACE 20 / 20", YES_AND},
     };
     for (const DisplayCase& c : cases) {
@@ -92,16 +92,5 @@ TEST(OutcomeTexts, ThreeDisplayStates) {
         EXPECT_STREQ(c.guidance, GuidanceText(c.state));
         // The face line is formatted every time, shown or not.
         EXPECT_EQ(Face(c.state.face), line);
-    }
-}
-
-TEST(OutcomeTexts, GuidanceRangeBoundaries) {
-    const std::pair<int, const wchar_t*> cases[] = {
-        {0, NO_AND}, {1, NO},      {7, NO},      {8, MAYBE_BUT}, {9, MAYBE},
-        {10, MAYBE}, {11, YES_BUT}, {12, YES},    {15, YES},      {16, YES_AND},
-    };
-    for (const auto& c : cases) {
-        OracleState s{c.first, 0, 1, 0, 28};
-        EXPECT_STREQ(c.second, GuidanceText(s)) << c.first;
     }
 }

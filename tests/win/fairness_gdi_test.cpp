@@ -106,17 +106,15 @@ TEST(Fairness, ChiSquareTailMatchesTables) {
     EXPECT_LT(ChiSquareP(120.0, 19), 1e-15);
 }
 
-TEST(Fairness, AnswersCoverTheTwentyFacesAsTabled) {
-    int faces[7] = {0};
-    for (int f = 0; f < 20; ++f) {
-        const int k = AnswerOf(f);
-        ASSERT_GE(k, 0) << "face " << f + 1;
-        faces[k]++;
-    }
-    for (int k = 0; k < 7; ++k) EXPECT_EQ(kFacesPerAnswer[k], faces[k]) << Narrow(kAnswers[k]);
-}
-
 TEST(Fairness, MillionDrawsFromTheSecureSourceLookEven) {
+    // The shares themselves are OutcomeTable.AnswerSharesAndAsciiTexts'; the
+    // counts below need every face in one of the seven answers, as tabled here.
+    int facesOf[7] = {0};
+    for (int f = 0; f < 20; ++f) {
+        ASSERT_GE(AnswerOf(f), 0) << "face " << f + 1;
+        facesOf[AnswerOf(f)]++;
+    }
+    for (int k = 0; k < 7; ++k) ASSERT_EQ(kFacesPerAnswer[k], facesOf[k]) << Narrow(kAnswers[k]);
     std::vector<long long> perFace(20, 0), perAnswer(7, 0);
     for (int i = 0; i < DRAWS; ++i) {
         int32_t face = -1;
