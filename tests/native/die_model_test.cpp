@@ -106,7 +106,6 @@ TEST_F(DieModelTest, EdgesAndNonEdgesAreWellSeparated) {
             double d2 = DistanceSquared(dieModel.vertices[p], dieModel.vertices[q]);
             if (inFace) {
                 ++edges;
-                EXPECT_LT(fabs(d2 - 4.0), 0.01) << p << "-" << q;
                 EXPECT_NEAR(4.0, d2, 1e-12) << p << "-" << q;
             } else {
                 EXPECT_GE(d2, nonEdgeMin) << p << "-" << q;
