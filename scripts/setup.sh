@@ -46,6 +46,17 @@ for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
 done
 [ ${#missing[@]} -gt 0 ] || exit 0
 
+# A name that an installed package provides is there already: a Node.js from
+# another source provides npm, and Debian's npm would conflict with it.
+provided=$(dpkg-query -W -f='${db:Status-Status}\t${Provides}\n' 2>/dev/null |
+  awk -F'\t' '$1 == "installed" { print $2 }' | tr ',' '\n' | sed 's/(.*)//; s/ //g' | sort -u)
+still=()
+for p in "${missing[@]}"; do
+  grep -qxF "$p" <<<"$provided" || still+=("$p")
+done
+missing=(${still[@]+"${still[@]}"})
+[ ${#missing[@]} -gt 0 ] || exit 0
+
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then

@@ -9,7 +9,7 @@ if [ -z "${OWN_XVFB_PID:-}" ] || [ "${DISPLAY:-}" != "$OWN_DISPLAY" ]; then
   echo "end-to-end tests need the virtual screen of the test run: run them through scripts/test.sh"
   exit 77
 fi
-if ! kill -0 "$OWN_XVFB_PID" 2>/dev/null; then
+if [ "$(cat "/proc/$OWN_XVFB_PID/comm" 2>/dev/null)" != Xvfb ]; then
   echo "FAIL: the test run's Xvfb (pid $OWN_XVFB_PID, $DISPLAY) is gone"
   exit 1
 fi
