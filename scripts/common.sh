@@ -81,6 +81,7 @@ link_wine_fonts() {
 # The desktop process is started too, here: started by the first test instead,
 # it would hold that test's output pipe open, and CTest would wait on it.
 start_wine_server() {
+  say "starting Wine's server and its 1600 x 1100 desktop"
   "$WINESERVER" -p
   "$WINE" explorer /desktop=Default,1600x1100 >/dev/null 2>&1 &
   for _ in $(seq 100); do
