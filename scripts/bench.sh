@@ -9,7 +9,7 @@ source "$(dirname "$0")/common.sh"
 "$ROOT/scripts/setup.sh" || exit 1
 build_win >/dev/null || exit 1
 build_bench >/dev/null || exit 1
-ensure_wine_prefix
+ensure_wine_prefix test
 start_virtual_screen
 TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"; stop_virtual_screen' EXIT

@@ -1,27 +1,71 @@
 #!/usr/bin/env bash
-# Installs, with apt, what building and testing need. Quick when all is there.
+# Installs, with apt, what is missing of the named groups. Quick when all is there.
+#   run   building the executable and running it under Wine
+#   test  run, and what the tests need (the default)
+#   web   the WebAssembly build and its browser tests
+# Usage: setup.sh [run|test|web]...
 set -euo pipefail
 
-PACKAGES=(
-  cmake make g++ googletest
+RUN_PACKAGES=(
+  cmake make
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-  wine64 xvfb xdotool x11-utils imagemagick
+  wine64
+  # Wine's own fonts draw its caption buttons; DejaVu stands in for the
+  # program's two faces.
+  fonts-wine fonts-dejavu-core
+)
+TEST_PACKAGES=(
+  "${RUN_PACKAGES[@]}"
+  g++ googletest
+  xvfb xdotool x11-utils imagemagick
   icoutils python3 python3-pefile
   libcairo2-dev pkg-config
-  fonts-dejavu-core fonts-liberation2
+  fonts-liberation2
+)
+WEB_PACKAGES=(
+  clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
+  libclang-rt-14-dev-wasm32 cmake make nodejs npm chromium python3
+  fonts-dejavu-core
 )
 
+[ $# -gt 0 ] || set -- test
+wanted=()
+for group in "$@"; do
+  case "$group" in
+    run) wanted+=("${RUN_PACKAGES[@]}") ;;
+    test) wanted+=("${TEST_PACKAGES[@]}") ;;
+    web) wanted+=("${WEB_PACKAGES[@]}") ;;
+    *) echo "setup.sh: unknown group '$group' (run, test or web)" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
   [ "$status" = "installed" ] || missing+=("$p")
 done
+[ ${#missing[@]} -gt 0 ] || exit 0
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# A name that an installed package provides is there already: a Node.js from
+# another source provides npm, and Debian's npm would conflict with it.
+provided=$(dpkg-query -W -f='${db:Status-Status}\t${Provides}\n' 2>/dev/null |
+  awk -F'\t' '$1 == "installed" { print $2 }' | tr ',' '\n' | sed 's/(.*)//; s/ //g' | sort -u)
+still=()
+for p in "${missing[@]}"; do
+  grep -qxF "$p" <<<"$provided" || still+=("$p")
+done
+missing=(${still[@]+"${still[@]}"})
+[ ${#missing[@]} -gt 0 ] || exit 0
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "setup.sh: ${#missing[@]} Debian packages are missing and installing them needs root: as root, run  apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  SUDO=(sudo)
 fi
+echo "setup.sh: installing ${#missing[@]} missing Debian package(s) with apt: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

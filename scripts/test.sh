@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both trees and runs every test through CTest:
 # the native core under sanitizers, then the Win32 tests and the end-to-end
-# tests under Wine on a virtual screen.
+# tests under Wine on a virtual screen of its own; then the web build's tests,
+# where the tree has them.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
-"$ROOT/scripts/setup.sh" || exit 1
+WEB_TESTS="$ROOT/scripts/test-web.sh"
+groups=(test)
+[ -f "$WEB_TESTS" ] && groups+=(web)
+"$ROOT/scripts/setup.sh" "${groups[@]}" || exit 1
 start=$(date +%s)
 build_native || exit 1
 build_win || exit 1
-echo "test.sh: both builds took $(( $(date +%s) - start )) s"
-ensure_wine_prefix
+say "both builds took $(( $(date +%s) - start )) s"
+ensure_wine_prefix test
 start_virtual_screen
 start_wine_server
+# The end-to-end scripts drive this screen and no other.
+export KESTRANE_TEST_SCREEN="$DISPLAY $XVFB_PID"
 
 rc=0
 echo "== native tests (host g++, ASan + UBSan)"
 ctest --test-dir "$NATIVE_DIR" -j "$JOBS" --output-on-failure --timeout 120 || rc=1
 echo "== Win32 and end-to-end tests (MinGW-w64, under Wine)"
 ctest --test-dir "$WIN_DIR" -j "$JOBS" --output-on-failure --timeout 300 || rc=1
+stop_virtual_screen
+if [ -f "$WEB_TESTS" ]; then
+  echo "== web build tests"
+  "$WEB_TESTS" || rc=1
+fi
 exit $rc

@@ -2,19 +2,54 @@
 # Needs: EXE, PROBE, WINE_RUN, OUT_DIR set by the caller.
 set -uo pipefail
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no DISPLAY: end-to-end tests need a screen (scripts/test.sh starts Xvfb)"
+# Only on the screen the test run started for itself (scripts/test.sh names it
+# and its Xvfb's id): never on a desktop or a server someone else runs.
+read -r OWN_DISPLAY OWN_XVFB_PID <<<"${KESTRANE_TEST_SCREEN:-}"
+if [ -z "${OWN_XVFB_PID:-}" ] || [ "${DISPLAY:-}" != "$OWN_DISPLAY" ]; then
+  echo "end-to-end tests need the virtual screen of the test run: run them through scripts/test.sh"
   exit 77
+fi
+if [ "$(cat "/proc/$OWN_XVFB_PID/comm" 2>/dev/null)" != Xvfb ]; then
+  echo "FAIL: the test run's Xvfb (pid $OWN_XVFB_PID, $DISPLAY) is gone"
+  exit 1
 fi
 mkdir -p "$OUT_DIR"
 # The probe reads only windows of this executable: the Win32 tests, which may run
 # at the same time, make windows of the same class.
 export ORACLE_EXE_NAME="${EXE##*/}"
 
+# Ends one process this script started (a Wine process is the Windows program
+# itself) and reaps it: TERM, and KILL if it is still there after 2 s.
+end_process() {
+  local pid="$1" t=0
+  kill -TERM "$pid" 2>/dev/null || return 0
+  while [ "$t" -lt 20 ] && [ -e "/proc/$pid" ] && [ "$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)" != Z ]; do
+    sleep 0.1
+    t=$((t + 1))
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return 0
+}
+
+# Every way out (fail, an error under set -u, any exit, a signal) ends the
+# oracle and the watcher this script started, so the next script starts clean.
+# CTest's timeout kills with KILL, which no trap sees; it ends the script's
+# children itself.
+cleanup() {
+  local rc=$?
+  [ -n "${WATCH_PID:-}" ] && end_process "$WATCH_PID"
+  [ -n "${APP_PID:-}" ] && end_process "$APP_PID"
+  WATCH_PID="" APP_PID=""
+  return "$rc"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 fail() {
   echo "FAIL: $*"
-  [ -n "${WATCH_PID:-}" ] && kill "$WATCH_PID" 2>/dev/null
-  [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
   exit 1
 }
 probe() { "$WINE_RUN" "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
