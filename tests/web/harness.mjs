@@ -1,0 +1,200 @@
+// Shared by the web tests and benchmarks: the site served on 127.0.0.1 on a
+// port the system picks, the system's headless Chromium with a fresh profile,
+// and the checks every page must pass: no console error, no page error, no
+// request that leaves the page's origin.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, mkdtempSync, cpSync, rmSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { execFileSync } from 'node:child_process';
+import { before, after } from 'node:test';
+import { chromium } from 'playwright-core';
+
+export const HERE = dirname(fileURLToPath(import.meta.url));
+export const ROOT = resolve(HERE, '..', '..');
+export const SITE = process.env.WEB_SITE || join(ROOT, 'build', 'web', 'site');
+// The test-only module of the fairness test, built beside the tests.
+export const FAIRNESS_WASM = process.env.WEB_FAIRNESS_WASM || join(ROOT, 'build', 'web', 'tests', 'web', 'fairness.wasm');
+export const OUT_DIR = process.env.WEB_OUT || join(ROOT, 'build', 'web', 'e2e');
+
+// The client area of the Windows program's 1020 x 740 window.
+export const DEFAULT_VIEWPORT = { width: 1004, height: 701 };
+
+// Debian's chromium is a shell wrapper; the binary behind it is what Playwright drives.
+export function chromiumPath() {
+  const candidates = [process.env.CHROMIUM_PATH, '/usr/lib/chromium/chromium'];
+  for (const c of candidates) if (c && existsSync(c)) return c;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  } catch {
+    throw new Error('no Chromium: install Debian\'s chromium or set CHROMIUM_PATH');
+  }
+}
+
+export const CHROMIUM_FLAGS = [
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+];
+
+// A fresh temporary profile per launch (Playwright's default); the sandbox
+// only when not root, where Chromium refuses to start with it.
+export async function launchChromium() {
+  const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  const browser = await chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    chromiumSandbox: !isRoot,
+    args: CHROMIUM_FLAGS,
+  });
+  const cdp = await browser.newBrowserCDPSession();
+  const info = await cdp.send('SystemInfo.getProcessInfo');
+  const browserPid = info.processInfo.find((p) => p.type === 'browser')?.id;
+  await cdp.detach();
+  return { browser, browserPid };
+}
+
+// Ends the browser; if its main process outlives close(), it is ended by its id.
+export async function closeChromium({ browser, browserPid }) {
+  await browser.close().catch(() => {});
+  if (browserPid && alive(browserPid)) {
+    try { process.kill(browserPid, 'SIGKILL'); } catch { /* gone meanwhile */ }
+  }
+}
+
+function alive(pid) {
+  try { process.kill(pid, 0); return true; } catch { return false; }
+}
+
+// Serves ROOT with the project's own server; every request is logged.
+export async function startServer(root = SITE) {
+  assert.ok(existsSync(join(root, 'index.html')), `no site at ${root}: build it first`);
+  const { serve } = await import(pathToFileURL(join(ROOT, 'web', 'serve.mjs')).href);
+  const requests = [];
+  const server = await serve(root, {
+    host: '127.0.0.1',
+    port: 0,
+    onRequest: (req) => requests.push({ method: req.method, url: req.url }),
+  });
+  assert.match(server.url, /^http:\/\/127\.0\.0\.1:\d+\/?$/);
+  const origin = new URL(server.url).origin;
+  let closed = false;
+  return {
+    url: origin + '/',
+    origin,
+    root,
+    requests,
+    async close() {
+      if (closed) return;
+      closed = true;
+      await server.close();
+    },
+  };
+}
+
+// The site plus test-only files under test/ in a temporary folder, so that
+// fixtures and the fairness module are served from the page's own origin.
+export function siteWithFixtures(extra = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'oracle-site-'));
+  cpSync(SITE, dir, { recursive: true });
+  mkdirSync(join(dir, 'test'));
+  cpSync(join(HERE, 'fixtures'), join(dir, 'test'), { recursive: true });
+  for (const [name, from] of Object.entries(extra)) cpSync(from, join(dir, 'test', name));
+  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+// One browser context with the page's watchers attached. Everything the page
+// asks for is recorded; finish() fails on a console error, a page error or a
+// request to another origin, then closes the context.
+export async function openPage(chrome, server, {
+  viewport = DEFAULT_VIEWPORT, deviceScaleFactor = 1, initScripts = [], path = '',
+  permissions = [], serviceWorkers = 'allow', waitFirstFrame = true,
+} = {}) {
+  const context = await chrome.browser.newContext({ viewport, deviceScaleFactor, serviceWorkers });
+  if (permissions.length) await context.grantPermissions(permissions, { origin: server.origin });
+  for (const script of initScripts) await context.addInitScript(script);
+  const problems = [];
+  const urls = [];
+  context.on('request', (r) => urls.push(r.url()));
+  context.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console error: ${m.text()} (${m.location().url})`);
+  });
+  context.on('weberror', (e) => problems.push(`page error: ${e.error().message}`));
+  const page = await context.newPage();
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('crash', () => problems.push('the page crashed'));
+  await page.goto(server.url + path);
+  if (waitFirstFrame) await waitForFirstFrame(page);
+  return {
+    context, page, urls, problems,
+    foreignRequests: () => urls.filter((u) => !sameOrigin(u, server.origin)),
+    async finish() {
+      await context.close();
+      assert.deepEqual(problems, [], 'console or page errors');
+      assert.deepEqual(urls.filter((u) => !sameOrigin(u, server.origin)), [],
+        'requests that leave the page\'s origin');
+      // Everything asked of the origin is a file of the site: nothing made up
+      // from text on the page, nothing missing.
+      const missing = urls.filter((u) => u.startsWith(server.origin))
+        .map((u) => decodeURIComponent(new URL(u).pathname))
+        .filter((p) => p !== '/' && !existsSync(join(server.root, p)));
+      assert.deepEqual(missing, [], 'requests for files the site does not have');
+    },
+  };
+}
+
+// data: and blob: URLs never leave the machine; everything else must be the page's own origin.
+function sameOrigin(url, origin) {
+  if (url.startsWith('data:') || url.startsWith('blob:')) return true;
+  try { return new URL(url).origin === origin; } catch { return false; }
+}
+
+export async function waitForFirstFrame(page) {
+  await page.waitForFunction(
+    () => performance.getEntriesByName('oracle-first-frame', 'mark').length > 0,
+    null, { timeout: 15000 });
+}
+
+// One server and one browser for a whole test file, started before its first
+// test and ended after its last; each test opens its own context.
+export function oracleSuite({ root } = {}) {
+  const suite = { chrome: null, server: null };
+  before(async () => {
+    suite.server = await startServer(typeof root === 'function' ? root() : root);
+    suite.chrome = await launchChromium();
+  });
+  after(async () => {
+    if (suite.chrome) await closeChromium(suite.chrome);
+    if (suite.server) await suite.server.close();
+  });
+  suite.open = (options) => openPage(suite.chrome, suite.server, options);
+  // Runs fn with a fresh page; the page's checks run only when fn passed, so
+  // they never hide its failure.
+  suite.with = async (options, fn) => {
+    const session = await suite.open(options);
+    let ok = false;
+    try {
+      await fn(session.page, session);
+      ok = true;
+    } finally {
+      if (ok) await session.finish();
+      else await session.context.close().catch(() => {});
+    }
+  };
+  return suite;
+}
+
+export function outFile(name) {
+  mkdirSync(OUT_DIR, { recursive: true });
+  return join(OUT_DIR, name);
+}
+
+export function listFiles(dir) {
+  return readdirSync(dir, { recursive: true, withFileTypes: true })
+    .filter((e) => e.isFile())
+    .map((e) => join(e.parentPath ?? e.path, e.name));
+}
