@@ -43,13 +43,13 @@ export const CHROMIUM_FLAGS = [
 
 // A fresh temporary profile per launch (Playwright's default); the sandbox
 // only when not root, where Chromium refuses to start with it.
-export async function launchChromium() {
+export async function launchChromium({ extraArgs = [] } = {}) {
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
     chromiumSandbox: !isRoot,
-    args: CHROMIUM_FLAGS,
+    args: [...CHROMIUM_FLAGS, ...extraArgs],
   });
   const cdp = await browser.newBrowserCDPSession();
   const info = await cdp.send('SystemInfo.getProcessInfo');
