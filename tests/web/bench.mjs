@@ -7,6 +7,7 @@ import { gzipSync } from 'node:zlib';
 import { execFileSync } from 'node:child_process';
 import {
   launchChromium, closeChromium, startServer, siteWithFixtures, waitForFirstFrame, listFiles, SITE, CHROMIUM_FLAGS,
+  waitUntil,
 } from './harness.mjs';
 
 const FRAMES = 150;
@@ -101,12 +102,12 @@ async function frames(server) {
       const context = await chrome.browser.newContext({ viewport: { width: w, height: h } });
       const page = await context.newPage();
       await page.goto(server.url + 'test/bench-frame.html');
-      await page.waitForFunction(() => window.benchReady === true, null, { timeout: 15000 });
+      await waitUntil(page, () => window.benchReady === true, null, { timeout: 15000 });
       for (const state of ['waiting', 'result']) {
         if (state === 'result') {
           await page.locator('#roll').click();
-          await page.waitForFunction(() => document.getElementById('history').value.includes('|'), null, { timeout: 10000 });
-          await page.waitForFunction(() => !document.getElementById('roll').disabled);
+          await waitUntil(page, () => document.getElementById('history').value.includes('|'), null, { timeout: 10000 });
+          await waitUntil(page, () => !document.getElementById('roll').disabled);
         }
         const r = await page.evaluate((n) => window.benchFrames(n), FRAMES);
         rows.push(`| ${w} x ${h} | ${state} | ${f2(r.oracle)} ms | ${f2(r.floor)} ms | ${f2(r.oracle / r.floor)} |`);

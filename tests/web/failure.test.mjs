@@ -2,7 +2,7 @@
 // nothing else changes: history, button, texts, picture; the next draw works.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { oracleSuite } from './harness.mjs';
+import { oracleSuite, waitUntil } from './harness.mjs';
 import { readHistory, rollOnce, canvasDigest, startWatch, readWatch, focusPage, parseLine } from './page.mjs';
 
 const suite = oracleSuite();
@@ -36,7 +36,7 @@ async function failOnce(page, how) {
   await startWatch(page);
   if (how === 'click') await page.locator('#roll').click();
   else { await focusPage(page); await page.keyboard.press('Space'); }
-  await page.waitForFunction(() => document.getElementById('error').open, null, { timeout: 5000 });
+  await waitUntil(page, () => document.getElementById('error').open, null, { timeout: 5000 });
   const dialog = await page.evaluate(() => {
     const d = document.getElementById('error');
     return { modal: d.matches(':modal'), text: document.getElementById('error-text').textContent.trim(), all: d.textContent };
@@ -50,7 +50,7 @@ async function failOnce(page, how) {
   // While the dialog is open nothing rolls, and after OK nothing has changed.
   await page.waitForTimeout(300);
   await page.locator('#error-ok').click();
-  await page.waitForFunction(() => !document.getElementById('error').open, null, { timeout: 5000 });
+  await waitUntil(page, () => !document.getElementById('error').open, null, { timeout: 5000 });
   await page.waitForTimeout(200);
   const { events } = await readWatch(page);
   assert.equal(events.length, 1, 'the roll button changed state after a failed draw');

@@ -8,7 +8,7 @@
 // by value in the core's own tests.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { launchChromium, closeChromium, startServer, openPage, siteWithFixtures, FAIRNESS_WASM } from './harness.mjs';
+import { launchChromium, closeChromium, startServer, openPage, siteWithFixtures, FAIRNESS_WASM, waitUntil } from './harness.mjs';
 import { chiSquare, chiSquareP } from './chisquare.mjs';
 import { ANSWERS, FACES_PER_ANSWER } from './oracle-texts.mjs';
 
@@ -35,7 +35,7 @@ test('a million draws through DrawFace with the browser\'s generator look even',
   try {
     const session = await openPage(chrome, server, { path: 'test/fairness.html', waitFirstFrame: false });
     const { page } = session;
-    await page.waitForFunction(() => window.fairnessReady === true);
+    await waitUntil(page, () => window.fairnessReady === true);
     const r = await page.evaluate((n) => window.drawFaces(n), DRAWS);
     assert.equal(r.drawn, DRAWS, 'the draw failed or gave a face outside 1..20');
     assert.deepEqual(r.facesPerAnswer, FACES_PER_ANSWER, 'faces per answer in the core\'s table');

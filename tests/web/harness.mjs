@@ -153,10 +153,21 @@ function sameOrigin(url, origin) {
   try { return new URL(url).origin === origin; } catch { return false; }
 }
 
+// Polls fn(arg) in the page until it gives a true value. The page's content
+// security policy forbids eval, and Playwright's waitForFunction needs it.
+export async function waitUntil(page, fn, arg, { timeout = 10000, interval = 20, what } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(fn, arg);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out after ${timeout} ms waiting for ${what ?? fn.toString()}`);
+    await new Promise((r) => setTimeout(r, interval));
+  }
+}
+
 export async function waitForFirstFrame(page) {
-  await page.waitForFunction(
-    () => performance.getEntriesByName('oracle-first-frame', 'mark').length > 0,
-    null, { timeout: 15000 });
+  await waitUntil(page, () => performance.getEntriesByName('oracle-first-frame', 'mark').length > 0,
+    null, { timeout: 15000, what: 'the first frame' });
 }
 
 // One server and one browser for a whole test file, started before its first

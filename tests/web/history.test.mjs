@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite } from './harness.mjs';
 import { readHistory, expectLine, rollOnce, waitRollDone, waitRollStarted, parseLine } from './page.mjs';
-import { QUESTION_LIMIT } from './oracle-texts.mjs';
+import { QUESTION_LIMIT, UNSPOKEN } from './oracle-texts.mjs';
 
 const suite = oracleSuite();
 
@@ -46,19 +46,24 @@ test('21 rolls keep the latest 20 lines, newest first, each with its question as
   suite.with({}, async (page) => {
     const elementsBefore = await page.evaluate(() => document.getElementsByTagName('*').length);
     const seen = [];
+    const wrong = [];
     let n = 0;
     while (seen.length < 21) {
       const [how, input, expected] = QUESTIONS[n++ % QUESTIONS.length];
       await ask(page, how, input);
       assert.equal(await page.locator('#question').inputValue(), expected, `the box after ${how} ${JSON.stringify(input)}`);
       const top = await rollOnce(page);
-      expectLine(top, expected);
+      // Every question is tried before any mismatch fails the test.
+      const { question } = parseLine(top);
+      const want = expected === '' ? UNSPOKEN : expected;
+      if (question !== want) wrong.push({ how, asked: want, line: top });
       // The box keeps its text for the next roll.
       assert.equal(await page.locator('#question').inputValue(), expected);
       seen.push(top);
       const lines = await readHistory(page);
       assert.deepEqual(lines, seen.slice(-20).reverse(), `history after roll ${seen.length}`);
     }
+    assert.deepEqual(wrong, [], 'questions that did not reach their line as typed');
     const lines = await readHistory(page);
     assert.equal(lines.length, 20);
     assert.equal(lines[19], seen[1], 'the first roll did not drop off the bottom');

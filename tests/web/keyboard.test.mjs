@@ -2,7 +2,7 @@
 // ignoring further requests, and the Tab order.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { oracleSuite } from './harness.mjs';
+import { oracleSuite, waitUntil } from './harness.mjs';
 import {
   startWatch, readWatch, readHistory, expectLine, waitRollDone, waitRollStarted, focusPage, activeId,
   rollDisabled,
@@ -96,7 +96,7 @@ test('held Space starts one roll at a time', () =>
       await page.keyboard.down('Space');
     }
     await page.keyboard.up('Space');
-    await page.waitForFunction(() => !document.getElementById('roll').disabled, null, { timeout: 10000 });
+    await waitUntil(page, () => !document.getElementById('roll').disabled, null, { timeout: 10000 });
     const { rolls } = await readWatch(page);
     assert.ok(rolls.length >= 2 && rolls.length <= 4, `held Space gave ${rolls.length} rolls in about 3 s`);
     console.log(`held Space: ${rolls.length} rolls of ${rolls.map((r) => r.ms.toFixed(0)).join(', ')} ms`);

@@ -3,7 +3,7 @@
 // to fit, nothing cut off.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { oracleSuite } from './harness.mjs';
+import { oracleSuite, waitUntil } from './harness.mjs';
 import { canvasPixels } from './page.mjs';
 
 const suite = oracleSuite();
@@ -51,7 +51,7 @@ const within = ([l, t, r, b], W, H) => l >= -0.01 && t >= -0.01 && r <= W + 0.01
 // Waits until the canvas has the layout's size and the stage the scale that
 // fits it into the viewport.
 async function waitLaidOut(page, W, H, k = 1) {
-  await page.waitForFunction(([w, h, scale]) => {
+  await waitUntil(page, ([w, h, scale]) => {
     const f = document.getElementById('frame');
     const stage = document.getElementById('stage');
     return f.width === w * devicePixelRatio && f.height === h * devicePixelRatio &&

@@ -1,5 +1,6 @@
 // Reading and driving the oracle's page from a test.
 import assert from 'node:assert/strict';
+import { waitUntil } from './harness.mjs';
 import { labelOf, UNSPOKEN } from './oracle-texts.mjs';
 
 // Records, in the page, every change of the roll button's disabled state with
@@ -93,7 +94,7 @@ export const rollDisabled = (page) => page.locator('#roll').evaluate((b) => b.di
 // Waits until the history holds `count` lines (capped at 20) and the roll
 // button is enabled again.
 export async function waitRollDone(page, count, timeout = 10000) {
-  await page.waitForFunction((want) => {
+  await waitUntil(page, (want) => {
     const v = document.getElementById('history').value;
     const n = v === 'Your latest 20 rolls will appear here.' ? 0 : v.split('\n').length - 1;
     return n === Math.min(want, 20) && !document.getElementById('roll').disabled;
@@ -101,7 +102,7 @@ export async function waitRollDone(page, count, timeout = 10000) {
 }
 
 export async function waitRollStarted(page, timeout = 5000) {
-  await page.waitForFunction(() => document.getElementById('roll').disabled, null, { timeout });
+  await waitUntil(page, () => document.getElementById('roll').disabled, null, { timeout });
 }
 
 // One roll by a click on the button; returns the new newest line.
@@ -111,7 +112,7 @@ export async function rollOnce(page) {
   await page.locator('#roll').click();
   await waitRollStarted(page);
   if (before >= 20) {
-    await page.waitForFunction((old) => document.getElementById('history').value !== old &&
+    await waitUntil(page, (old) => document.getElementById('history').value !== old &&
       !document.getElementById('roll').disabled, watchTop, { timeout: 10000 });
   } else {
     await waitRollDone(page, before + 1);

@@ -13,8 +13,10 @@ import {
 
 const suite = oracleSuite();
 
-// The live region after a finished roll: label, face line and guidance.
-const announcement = (face) => `${labelOf(face)}. ${faceLine(face)}. ${guidanceOf(face)}`;
+// The live region after a finished roll: label, face line and guidance, each
+// ending in a full stop (added unless it ends in one already), joined by spaces.
+const sentence = (text) => (/[.!?\u2026]$/.test(text) ? text : `${text}.`);
+const announcement = (face) => [labelOf(face), faceLine(face), guidanceOf(face)].map(sentence).join(' ');
 
 async function accessibleName(page, selector) {
   const cdp = await page.context().newCDPSession(page);
