@@ -18,14 +18,15 @@ const median = (v) => { const s = [...v].sort((a, b) => a - b); const m = s.leng
 const f1 = (x) => x.toFixed(1), f2 = (x) => x.toFixed(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The oracle's page as a fixture: the same index.html, told not to start by
-// itself, with the frame benchmark's module beside it.
+// The oracle's page as a fixture under test/: the same index.html, told not
+// to start by itself, its links pointed one folder up (its policy allows no
+// <base>), with the frame benchmark's module beside it.
 function benchSite() {
   const site = siteWithFixtures();
   const html = readFileSync(join(SITE, 'index.html'), 'utf8')
     .replace(/<html([^>]*)>/i, '<html$1 data-no-autostart>')
-    .replace(/<head([^>]*)>/i, '<head$1><base href="/">')
-    .replace(/<\/body>/i, '<script type="module" src="test/bench-frame.js"></script></body>');
+    .replace(/ (href|src)="(?![a-z]+:|\/|#)/g, ' $1="../')
+    .replace(/<\/body>/i, '<script type="module" src="bench-frame.js"></script></body>');
   writeFileSync(join(site.dir, 'test', 'bench-frame.html'), html);
   return site;
 }

@@ -112,16 +112,24 @@ export function siteWithFixtures(extra = {}) {
 // request to another origin, then closes the context.
 export async function openPage(chrome, server, {
   viewport = DEFAULT_VIEWPORT, deviceScaleFactor = 1, initScripts = [], path = '',
-  permissions = [], serviceWorkers = 'allow', waitFirstFrame = true,
+  permissions = [], serviceWorkers = 'allow', waitFirstFrame = true, allowConsole = [],
 } = {}) {
   const context = await chrome.browser.newContext({ viewport, deviceScaleFactor, serviceWorkers });
   if (permissions.length) await context.grantPermissions(permissions, { origin: server.origin });
   for (const script of initScripts) await context.addInitScript(script);
   const problems = [];
   const urls = [];
+  const blocked = [];
   context.on('request', (r) => urls.push(r.url()));
+  // What the page's own policy stops never leaves the browser.
+  context.on('requestfailed', (r) => {
+    if (/csp/i.test(r.failure()?.errorText ?? '')) blocked.push(r.url());
+  });
+  const sent = () => urls.filter((u) => !blocked.includes(u));
   context.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console error: ${m.text()} (${m.location().url})`);
+    if (m.type() === 'error' && !allowConsole.some((re) => re.test(m.text()))) {
+      problems.push(`console error: ${m.text()} (${m.location().url})`);
+    }
   });
   context.on('weberror', (e) => problems.push(`page error: ${e.error().message}`));
   const page = await context.newPage();
@@ -130,16 +138,15 @@ export async function openPage(chrome, server, {
   await page.goto(server.url + path);
   if (waitFirstFrame) await waitForFirstFrame(page);
   return {
-    context, page, urls, problems,
-    foreignRequests: () => urls.filter((u) => !sameOrigin(u, server.origin)),
+    context, page, urls, blocked, problems,
     async finish() {
       await context.close();
       assert.deepEqual(problems, [], 'console or page errors');
-      assert.deepEqual(urls.filter((u) => !sameOrigin(u, server.origin)), [],
+      assert.deepEqual(sent().filter((u) => !sameOrigin(u, server.origin)), [],
         'requests that leave the page\'s origin');
       // Everything asked of the origin is a file of the site: nothing made up
       // from text on the page, nothing missing.
-      const missing = urls.filter((u) => u.startsWith(server.origin))
+      const missing = sent().filter((u) => u.startsWith(server.origin))
         .map((u) => decodeURIComponent(new URL(u).pathname))
         .filter((p) => p !== '/' && !existsSync(join(server.root, p)));
       assert.deepEqual(missing, [], 'requests for files the site does not have');

@@ -114,3 +114,31 @@ test('the canvas is the viewport, its backing store at the device pixel ratio', 
     });
   }
 });
+
+test('the content security policy refuses scripts, images and connections from elsewhere', () =>
+  suite.with({ allowConsole: [/Content Security Policy/] }, async (page, session) => {
+    const result = await page.evaluate(async () => {
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
+      const elsewhere = 'http://127.0.0.2:9';
+      const img = new Image();
+      img.src = `${elsewhere}/x.png`;
+      document.body.append(img);
+      const inline = document.createElement('script');
+      inline.textContent = 'window.__inline = 1';
+      document.head.append(inline);
+      const remote = document.createElement('script');
+      remote.src = `${elsewhere}/x.js`;
+      document.head.append(remote);
+      let fetched = 'not refused';
+      try { await fetch(`${elsewhere}/`); } catch (e) { fetched = e.name; }
+      await new Promise((r) => setTimeout(r, 300));
+      img.remove();
+      return { violations: [...new Set(violations)].sort(), fetched, inline: window.__inline };
+    });
+    assert.deepEqual(result, {
+      violations: ['connect-src', 'img-src', 'script-src-elem'],
+      fetched: 'TypeError', inline: undefined,
+    });
+    assert.deepEqual([...session.blocked].sort(), ['http://127.0.0.2:9/x.js', 'http://127.0.0.2:9/x.png']);
+  }));
