@@ -265,7 +265,9 @@ async function run() {
       let n = 0;
       for (const ch of value) {
         if (n >= size - 1) break;
-        u32[(ptr >>> 2) + n++] = ch.codePointAt(0);
+        const c = ch.codePointAt(0);
+        // A lone surrogate is no character: the C library refuses to format it.
+        u32[(ptr >>> 2) + n++] = c >= 0xd800 && c <= 0xdfff ? 0xfffd : c;
       }
       u32[(ptr >>> 2) + n] = 0;
     },
@@ -383,9 +385,24 @@ async function run() {
     gfx_text: drawText,
   };
 
-  // The C library's stdio is linked for the formatted print but never touches a file.
+  // The C library's stdio is linked for the formatted print but never touches a
+  // file; its locale code asks for an environment, which is empty here.
   const ENOSYS = 52;
-  const wasi = { fd_close: () => ENOSYS, fd_seek: () => ENOSYS, fd_write: () => ENOSYS };
+  const wasi = {
+    fd_close: () => ENOSYS,
+    fd_seek: () => ENOSYS,
+    fd_write: () => ENOSYS,
+    environ_sizes_get: (countPtr, sizePtr) => {
+      views();
+      u32[countPtr >>> 2] = 0;
+      u32[sizePtr >>> 2] = 0;
+      return 0;
+    },
+    environ_get: () => 0,
+    proc_exit: (code) => {
+      throw new Error(`oracle.wasm stopped (${code})`);
+    },
+  };
 
   const url = new URL('oracle.wasm', import.meta.url);
   const imports = { env, wasi_snapshot_preview1: wasi };

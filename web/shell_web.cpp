@@ -1,5 +1,6 @@
 // The web shell: what the window procedure does on Windows, as functions the
 // page calls on its events.
+#include <locale.h>
 #include <stdint.h>
 
 #include "app/gfx.h"
@@ -21,6 +22,9 @@ const int32_t FW_SEMIBOLD = 600;
 }  // namespace
 
 ORACLE_EXPORT(oracle_create) void OracleCreate() {
+    // The C library's wide formatted print passes through the multibyte locale:
+    // in the plain "C" one every character past ASCII would end the text.
+    setlocale(LC_ALL, "C.UTF-8");
     uiResources.backgroundBrush = GfxCreateSolidBrush(GfxRgb(23, 21, 19));
     uiResources.controlBrush = GfxCreateSolidBrush(GfxRgb(37, 34, 30));
     uiResources.titleFont = WebCreateFont(-34, FW_NORMAL, L"Georgia");
