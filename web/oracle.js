@@ -18,8 +18,8 @@ const DT_SINGLELINE = 0x20;
 
 // The fonts the core asks for, then close ones most systems have.
 const FONT_FALLBACKS = {
-  'Georgia': 'Georgia, "DejaVu Serif", "Liberation Serif", "Times New Roman", serif',
-  'Segoe UI': '"Segoe UI", "DejaVu Sans", system-ui, "Helvetica Neue", Arial, sans-serif',
+  'Georgia': 'Georgia, "DejaVu Serif", serif',
+  'Segoe UI': '"Segoe UI", "DejaVu Sans", sans-serif',
 };
 
 // Fills u32[0] from the browser's cryptographic generator; 0 on success.
@@ -293,6 +293,22 @@ async function run() {
   let audio = null;
   let audioIdle = null;
 
+  // The back buffer for a w x h client area at the pixel ratio; 1 if resizing
+  // it cleared the canvas and its state.
+  function sizeBack(w, h) {
+    const pw = Math.max(1, Math.round(w * dpr));
+    const ph = Math.max(1, Math.round(h * dpr));
+    if (back.width === pw && back.height === ph) return 0;
+    back.width = pw;
+    back.height = ph;
+    ctx.setTransform(pw / w, 0, 0, ph / h, 0, 0);
+    ctx.lineJoin = 'round';
+    clip = null;
+    clipped = false;
+    forget();
+    return 1;
+  }
+
   function paint() {
     paintQueued = false;
     wasm.oracle_paint();
@@ -391,7 +407,8 @@ async function run() {
     invalidate: () => {
       if (paintQueued) return;
       paintQueued = true;
-      requestAnimationFrame(paint);
+      // A frame painted meanwhile (paintNow) answers this request too.
+      requestAnimationFrame(() => { if (paintQueued) paint(); });
     },
     place_control: (window, x, y, w, h) => {
       const s = controls[window].style;
@@ -407,19 +424,7 @@ async function run() {
       fonts[id] = { css: `${weight} ${em}px ${FONT_FALLBACKS[face] || `"${face}", sans-serif`}`,
                     em, metrics: null };
     },
-    gfx_back_size: (w, h) => {
-      const pw = Math.max(1, Math.round(w * dpr));
-      const ph = Math.max(1, Math.round(h * dpr));
-      if (back.width === pw && back.height === ph) return 0;
-      back.width = pw;
-      back.height = ph;
-      ctx.setTransform(pw / w, 0, 0, ph / h, 0, 0);
-      ctx.lineJoin = 'round';
-      clip = null;
-      clipped = false;
-      forget();
-      return 1;
-    },
+    gfx_back_size: sizeBack,
     gfx_present: () => {
       if (frame.width !== back.width || frame.height !== back.height) {
         frame.width = back.width;
@@ -496,20 +501,9 @@ async function run() {
     },
   };
 
-  const url = new URL('oracle.wasm', import.meta.url);
-  const imports = { env, wasi_snapshot_preview1: wasi };
-  let instance;
-  try {
-    ({ instance } = await WebAssembly.instantiateStreaming(fetch(url), imports));
-  } catch {
-    const bytes = await (await fetch(url)).arrayBuffer();
-    ({ instance } = await WebAssembly.instantiate(bytes, imports));
-  }
-  wasm = instance.exports;
-
   // Client area = viewport, never below the window's minimum: smaller
   // viewports see the whole oracle scaled down.
-  function resize() {
+  function fitStage() {
     const vw = document.documentElement.clientWidth || window.innerWidth;
     const vh = document.documentElement.clientHeight || window.innerHeight;
     const w = Math.max(vw, MIN_W);
@@ -526,8 +520,30 @@ async function run() {
     } else {
       stage.style.transform = '';
     }
-    wasm.oracle_size(w, h);
+    return [w, h];
   }
+
+  function resize() {
+    wasm.oracle_size(...fitStage());
+  }
+
+  // The module compiles off the main thread; meanwhile the canvases get their
+  // size and the font families are looked up, the slow parts of a first frame.
+  const url = new URL('oracle.wasm', import.meta.url);
+  const compiling = WebAssembly.compileStreaming(fetch(url))
+    .catch(async () => WebAssembly.compile(await (await fetch(url)).arrayBuffer()));
+  const [w0, h0] = fitStage();
+  sizeBack(w0, h0);
+  frame.width = back.width;
+  frame.height = back.height;
+  for (const family of Object.values(FONT_FALLBACKS)) {
+    ctx.font = `18px ${family}`;
+    ctx.measureText('Hg');
+  }
+  fontNow = null;
+  const instance = await WebAssembly.instantiate(await compiling, {
+    env, wasi_snapshot_preview1: wasi });
+  wasm = instance.exports;
 
   // Space rolls unless the user is typing a question or is on the sound
   // button; on the roll button it rolls on the key-down alone, never again on
