@@ -70,8 +70,6 @@ int32_t clientH = 650;
 // What the page's canvas currently has.
 int32_t sentClipCount = 0;
 GfxPoint sentClip[3];
-int32_t backW = 0;
-int32_t backH = 0;
 
 int32_t runs[RUN_CAPACITY * 4];
 int32_t runCount = 0;
@@ -161,16 +159,57 @@ void Plot(int32_t x, int32_t y, int32_t width, GfxColor colour) {
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
-// Bresenham's line without its end point, as GDI draws with a cosmetic pen;
-// neighbouring pixels on one row (or column) are joined into one run.
-void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, GfxColor colour) {
+// A triangle's pixels as a GDI region holds them: a pixel is in when its point
+// is inside, or on a top or left edge.
+struct PixelClip {
+    int32_t on;
+    GfxPoint p[3];
+};
+
+PixelClip ClipOf(const DcState& s) {
+    PixelClip c;
+    c.on = s.clipCount == 3;
+    memcpy(c.p, s.clip, sizeof c.p);
+    if (!c.on) return c;
+    const int64_t area = (int64_t)(c.p[1].x - c.p[0].x) * (c.p[2].y - c.p[0].y) -
+                         (int64_t)(c.p[1].y - c.p[0].y) * (c.p[2].x - c.p[0].x);
+    if (area < 0) {
+        const GfxPoint t = c.p[1];
+        c.p[1] = c.p[2];
+        c.p[2] = t;
+    }
+    if (area == 0) c.on = -1;  // an empty region: nothing gets through
+    return c;
+}
+
+bool InClip(const PixelClip& c, int32_t x, int32_t y) {
+    if (c.on == 0) return true;
+    if (c.on < 0) return false;
+    for (int k = 0; k < 3; ++k) {
+        const GfxPoint& a = c.p[k];
+        const GfxPoint& b = c.p[(k + 1) % 3];
+        const int64_t dx = b.x - a.x;
+        const int64_t dy = b.y - a.y;
+        const int64_t w = dx * (y - a.y) - dy * (x - a.x);
+        const bool topLeft = (dy == 0 && dx > 0) || dy < 0;
+        if (w < 0 || (w == 0 && !topLeft)) return false;
+    }
+    return true;
+}
+
+// Bresenham's line without its end point, as GDI draws with a cosmetic pen,
+// cut to the clip pixel by pixel; neighbouring pixels on one row (or column)
+// are joined into one run.
+void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, GfxColor colour,
+          const PixelClip& clip) {
     const int32_t ax = Abs(x1 - x0);
     const int32_t ay = Abs(y1 - y0);
     const int32_t sx = x1 > x0 ? 1 : -1;
     const int32_t sy = y1 > y0 ? 1 : -1;
     const bool xMajor = ax >= ay;
     const int32_t steps = xMajor ? ax : ay;
-    int32_t runX = 0, runY = 0, runLen = 0;  // run's smallest pixel and length
+    int32_t runX = 0, runY = 0, runLen = 0;  // the run's smallest pixel and its length
+    int32_t lastX = 0, lastY = 0;
     for (int32_t i = 0; i < steps; ++i) {
         // Minor offset i * minor / major, rounded half up.
         int32_t x, y;
@@ -181,20 +220,26 @@ void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, GfxColo
             y = y0 + sy * i;
             x = x0 + sx * ((2 * i * ax + ay) / (2 * ay));
         }
+        const bool in = InClip(clip, x, y);
         if (width != 1) {
-            Plot(x, y, width, colour);
+            if (in) Plot(x, y, width, colour);
             continue;
         }
-        if (runLen > 0 && (xMajor ? y == runY : x == runX)) {
-            runLen += 1;
-            if (x < runX) runX = x;
-            if (y < runY) runY = y;
-            continue;
+        const bool joins = runLen > 0 && in && (xMajor ? y == lastY : x == lastX);
+        if (!joins && runLen > 0) {
+            AddRun(runX, runY, xMajor ? runLen : 1, xMajor ? 1 : runLen, colour);
+            runLen = 0;
         }
-        if (runLen > 0) AddRun(runX, runY, xMajor ? runLen : 1, xMajor ? 1 : runLen, colour);
-        runX = x;
-        runY = y;
-        runLen = 1;
+        if (!in) continue;
+        if (runLen == 0) {
+            runX = x;
+            runY = y;
+        }
+        if (x < runX) runX = x;
+        if (y < runY) runY = y;
+        runLen += 1;
+        lastX = x;
+        lastY = y;
     }
     if (runLen > 0) AddRun(runX, runY, xMajor ? runLen : 1, xMajor ? 1 : runLen, colour);
 }
@@ -307,13 +352,10 @@ GfxObject GfxSelectObject(GfxDC* dc, GfxObject object) {
         if (!dc->memory) return nullptr;
         previous = s.bitmap;
         s.bitmap = object;
-        if (object != &stockBitmap && (object->w != backW || object->h != backH)) {
-            // A new size clears the canvas and its state, its clip included.
+        // A new size (or pixel ratio) clears the canvas and its state, its clip included.
+        if (object != &stockBitmap) {
             FlushRuns();
-            backW = object->w;
-            backH = object->h;
-            JsGfxBackSize(backW, backH);
-            sentClipCount = 0;
+            if (JsGfxBackSize(object->w, object->h)) sentClipCount = 0;
         }
         break;
     case KIND_REGION:
@@ -359,9 +401,10 @@ void GfxMoveTo(GfxDC* dc, int32_t x, int32_t y) {
 
 void GfxLineTo(GfxDC* dc, int32_t x, int32_t y) {
     if (!Drawable(dc)) return;
+    // Lines are cut here, exactly; the page's clip is for text and fills.
     SyncClip(dc->state);
     const GfxObjectT* pen = dc->state.pen;
-    Line(dc->position.x, dc->position.y, x, y, pen->width, pen->colour);
+    Line(dc->position.x, dc->position.y, x, y, pen->width, pen->colour, ClipOf(dc->state));
     dc->position = GfxPoint{x, y};
 }
 

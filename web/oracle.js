@@ -18,8 +18,8 @@ const DT_SINGLELINE = 0x20;
 
 // The fonts the core asks for, then close ones most systems have.
 const FONT_FALLBACKS = {
-  'Georgia': 'Georgia, "DejaVu Serif", "Liberation Serif", "Times New Roman", serif',
-  'Segoe UI': '"Segoe UI", "DejaVu Sans", system-ui, "Helvetica Neue", Arial, sans-serif',
+  'Georgia': 'Georgia, "DejaVu Serif", serif',
+  'Segoe UI': '"Segoe UI", "DejaVu Sans", sans-serif',
 };
 
 // Fills u32[0] from the browser's cryptographic generator; 0 on success.
@@ -105,6 +105,9 @@ async function run() {
   let strokeNow = null;
   let fontNow = null;
   let widthNow = null;
+  // The clip the core has set, and whether the canvas has it yet: a clip
+  // costs a mask, so it is only put on when something could cross it.
+  let clip = null;
   let clipped = false;
   const forget = () => { fillNow = strokeNow = fontNow = widthNow = null; };
   const fill = (c) => { if (fillNow !== c) { ctx.fillStyle = css(c); fillNow = c; } };
@@ -136,6 +139,89 @@ async function run() {
     }
     return w;
   };
+
+  function applyClip() {
+    if (!clip || clipped) return;
+    ctx.save();
+    ctx.beginPath();
+    ctx.moveTo(clip[0] + 0.5, clip[1] + 0.5);
+    for (let i = 2; i < clip.length; i += 2) ctx.lineTo(clip[i] + 0.5, clip[i + 1] + 0.5);
+    ctx.closePath();
+    ctx.clip();
+    clipped = true;
+  }
+
+  // Whether the clip (convex, in GDI pixel points) holds the whole box.
+  function clipHolds(l, t, r, b) {
+    const n = clip.length;
+    let sign = 0;
+    for (let i = 0; i < n; i += 2) {
+      const ax = clip[i] + 0.5;
+      const ay = clip[i + 1] + 0.5;
+      const dx = clip[(i + 2) % n] + 0.5 - ax;
+      const dy = clip[(i + 3) % n] + 0.5 - ay;
+      for (const [x, y] of [[l, t], [r, t], [l, b], [r, b]]) {
+        const w = dx * (y - ay) - dy * (x - ax);
+        if (w === 0) return false;
+        if (sign === 0) sign = Math.sign(w);
+        else if (Math.sign(w) !== sign) return false;
+      }
+    }
+    return true;
+  }
+
+  function path(p) {
+    ctx.beginPath();
+    ctx.moveTo(p[0], p[1]);
+    for (let i = 2; i < p.length; i += 2) ctx.lineTo(p[i], p[i + 1]);
+    ctx.closePath();
+  }
+
+  // A filled triangle with a pen of width 2d straddling its edges, as two fills
+  // (a canvas stroke costs several times a fill): the pen's shape, the band
+  // within d of the edges with rounded corners, then the brush inside it.
+  function outlinedTriangle(p, fillColour, penColour, d) {
+    let [ax, ay, bx, by, cx, cy] = p;
+    const area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    if (area === 0) return false;
+    if (area < 0) [bx, by, cx, cy] = [cx, cy, bx, by];
+    const v = [ax, ay, bx, by, cx, cy];
+    const n = [];  // outward unit normal of edge i (from corner i to i + 1)
+    for (let i = 0; i < 3; i++) {
+      const dx = v[(2 * i + 2) % 6] - v[2 * i];
+      const dy = v[(2 * i + 3) % 6] - v[2 * i + 1];
+      const len = Math.hypot(dx, dy);
+      n.push(dy / len, -dx / len);
+    }
+    const outer = [];
+    const inner = [];
+    for (let i = 0; i < 3; i++) {
+      const x = v[2 * i];
+      const y = v[2 * i + 1];
+      const j = (i + 2) % 3;  // the edge that ends here
+      const [px, py, qx, qy] = [n[2 * j], n[2 * j + 1], n[2 * i], n[2 * i + 1]];
+      let mx = px + qx;
+      let my = py + qy;
+      const ml = Math.hypot(mx, my);
+      mx /= ml;
+      my /= ml;
+      // Round corner, approximated by its ends and middle.
+      outer.push(x + px * d, y + py * d, x + mx * d, y + my * d, x + qx * d, y + qy * d);
+      const k = d / (1 + px * qx + py * qy);
+      inner.push(x - (px + qx) * k, y - (py + qy) * k);
+    }
+    path(outer);
+    fill(penColour);
+    ctx.fill();
+    // Thinner than the pen: all of it is outline.
+    const perimeter = Math.hypot(bx - ax, by - ay) + Math.hypot(cx - bx, cy - by) + Math.hypot(ax - cx, ay - cy);
+    if (Math.abs(area) / perimeter > d) {
+      path(inner);
+      fill(fillColour);
+      ctx.fill();
+    }
+    return true;
+  }
 
   function wrap(f, s, width) {
     const lines = [];
@@ -174,6 +260,17 @@ async function run() {
       if (x < l || x + lw > r) overflow = true;
       placed.push(lines[i], x, y + ascent);
     }
+    if (clip && !clipped && placed.length) {
+      let bl = Infinity;
+      let br = -Infinity;
+      for (let i = 0; i < placed.length; i += 3) {
+        bl = Math.min(bl, placed[i + 1]);
+        br = Math.max(br, placed[i + 1] + measure(f, placed[i]));
+      }
+      const bt = placed[2] - ascent;
+      const bb = placed[placed.length - 1] - ascent + cell;
+      if (!clipHolds(Math.max(bl, l), Math.max(bt, t), Math.min(br, r), Math.min(bb, b))) applyClip();
+    }
     // Cut to the rectangle only when something reaches past it.
     if (overflow) {
       ctx.save();
@@ -195,6 +292,22 @@ async function run() {
   let timer = null;
   let audio = null;
   let audioIdle = null;
+
+  // The back buffer for a w x h client area at the pixel ratio; 1 if resizing
+  // it cleared the canvas and its state.
+  function sizeBack(w, h) {
+    const pw = Math.max(1, Math.round(w * dpr));
+    const ph = Math.max(1, Math.round(h * dpr));
+    if (back.width === pw && back.height === ph) return 0;
+    back.width = pw;
+    back.height = ph;
+    ctx.setTransform(pw / w, 0, 0, ph / h, 0, 0);
+    ctx.lineJoin = 'round';
+    clip = null;
+    clipped = false;
+    forget();
+    return 1;
+  }
 
   function paint() {
     paintQueued = false;
@@ -294,7 +407,8 @@ async function run() {
     invalidate: () => {
       if (paintQueued) return;
       paintQueued = true;
-      requestAnimationFrame(paint);
+      // A frame painted meanwhile (paintNow) answers this request too.
+      requestAnimationFrame(() => { if (paintQueued) paint(); });
     },
     place_control: (window, x, y, w, h) => {
       const s = controls[window].style;
@@ -310,17 +424,7 @@ async function run() {
       fonts[id] = { css: `${weight} ${em}px ${FONT_FALLBACKS[face] || `"${face}", sans-serif`}`,
                     em, metrics: null };
     },
-    gfx_back_size: (w, h) => {
-      const pw = Math.max(1, Math.round(w * dpr));
-      const ph = Math.max(1, Math.round(h * dpr));
-      if (back.width === pw && back.height === ph) return;
-      back.width = pw;
-      back.height = ph;
-      ctx.setTransform(pw / w, 0, 0, ph / h, 0, 0);
-      ctx.lineJoin = 'round';
-      clipped = false;
-      forget();
-    },
+    gfx_back_size: sizeBack,
     gfx_present: () => {
       if (frame.width !== back.width || frame.height !== back.height) {
         frame.width = back.width;
@@ -333,17 +437,17 @@ async function run() {
       }
     },
     gfx_fill_rect: (l, t, r, b, colour) => {
+      applyClip();
       fill(colour);
       ctx.fillRect(l, t, r - l, b - t);
     },
     gfx_polygon: (ptr, count, fillColour, penColour, penWidth) => {
       views();
-      const p = i32.subarray(ptr >>> 2, (ptr >>> 2) + 2 * count);
+      applyClip();
       // GDI's pixel (x, y) is the canvas square whose centre is (x + 0.5, y + 0.5).
-      ctx.beginPath();
-      ctx.moveTo(p[0] + 0.5, p[1] + 0.5);
-      for (let i = 2; i < p.length; i += 2) ctx.lineTo(p[i] + 0.5, p[i + 1] + 0.5);
-      ctx.closePath();
+      const p = Array.from(i32.subarray(ptr >>> 2, (ptr >>> 2) + 2 * count), (v) => v + 0.5);
+      if (count === 3 && fillColour >= 0 && penColour >= 0 && outlinedTriangle(p, fillColour, penColour, penWidth / 2)) return;
+      path(p);
       if (fillColour >= 0) {
         fill(fillColour);
         ctx.fill();
@@ -354,6 +458,7 @@ async function run() {
         ctx.stroke();
       }
     },
+    // Runs come cut to the clip already.
     gfx_runs: (ptr, count, colour) => {
       views();
       const base = ptr >>> 2;
@@ -372,15 +477,7 @@ async function run() {
         clipped = false;
         forget();
       }
-      if (count === 0) return;
-      const p = i32.subarray(ptr >>> 2, (ptr >>> 2) + 2 * count);
-      ctx.save();
-      ctx.beginPath();
-      ctx.moveTo(p[0] + 0.5, p[1] + 0.5);
-      for (let i = 2; i < p.length; i += 2) ctx.lineTo(p[i] + 0.5, p[i + 1] + 0.5);
-      ctx.closePath();
-      ctx.clip();
-      clipped = true;
+      clip = count ? Array.from(i32.subarray(ptr >>> 2, (ptr >>> 2) + 2 * count)) : null;
     },
     gfx_text: drawText,
   };
@@ -404,20 +501,9 @@ async function run() {
     },
   };
 
-  const url = new URL('oracle.wasm', import.meta.url);
-  const imports = { env, wasi_snapshot_preview1: wasi };
-  let instance;
-  try {
-    ({ instance } = await WebAssembly.instantiateStreaming(fetch(url), imports));
-  } catch {
-    const bytes = await (await fetch(url)).arrayBuffer();
-    ({ instance } = await WebAssembly.instantiate(bytes, imports));
-  }
-  wasm = instance.exports;
-
   // Client area = viewport, never below the window's minimum: smaller
   // viewports see the whole oracle scaled down.
-  function resize() {
+  function fitStage() {
     const vw = document.documentElement.clientWidth || window.innerWidth;
     const vh = document.documentElement.clientHeight || window.innerHeight;
     const w = Math.max(vw, MIN_W);
@@ -434,8 +520,30 @@ async function run() {
     } else {
       stage.style.transform = '';
     }
-    wasm.oracle_size(w, h);
+    return [w, h];
   }
+
+  function resize() {
+    wasm.oracle_size(...fitStage());
+  }
+
+  // The module compiles off the main thread; meanwhile the canvases get their
+  // size and the font families are looked up, the slow parts of a first frame.
+  const url = new URL('oracle.wasm', import.meta.url);
+  const compiling = WebAssembly.compileStreaming(fetch(url))
+    .catch(async () => WebAssembly.compile(await (await fetch(url)).arrayBuffer()));
+  const [w0, h0] = fitStage();
+  sizeBack(w0, h0);
+  frame.width = back.width;
+  frame.height = back.height;
+  for (const family of Object.values(FONT_FALLBACKS)) {
+    ctx.font = `18px ${family}`;
+    ctx.measureText('Hg');
+  }
+  fontNow = null;
+  const instance = await WebAssembly.instantiate(await compiling, {
+    env, wasi_snapshot_preview1: wasi });
+  wasm = instance.exports;
 
   // Space rolls unless the user is typing a question or is on the sound
   // button; on the roll button it rolls on the key-down alone, never again on
