@@ -10,6 +10,8 @@ source "$ROOT/scripts/web-common.sh"
 if grep -qw web "$ROOT/scripts/setup.sh"; then
   "$ROOT/scripts/setup.sh" web >&2 || exit 1
 fi
+# A fresh site folder, so no file of an earlier build is served or counted.
+rm -rf "$WEB_SITE"
 build_web || exit 1
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 (cd "$ROOT/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) >&2 || exit 1

@@ -14,6 +14,8 @@ if grep -qw web "$ROOT/scripts/setup.sh"; then
 fi
 
 start=$(date +%s)
+# A fresh site folder, so no file of an earlier build is served or counted.
+rm -rf "$WEB_SITE"
 build_web || exit 1
 echo "test-web.sh: web build took $(( $(date +%s) - start )) s"
 

@@ -1,7 +1,7 @@
 // Benchmarks of the web build in headless Chromium, each beside its floor
 // measured in the same run. Prints Markdown tables; asserts nothing and is no
 // part of the tests (scripts/bench-web.sh runs it).
-import { readFileSync, writeFileSync, statSync } from 'node:fs';
+import { readFileSync, writeFileSync, readdirSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { execFileSync } from 'node:child_process';
@@ -52,9 +52,20 @@ function cpu(pid) {
   return { ms: ticks * 1000 / CLK_TCK, onCpu: onCpuNs / 1e6 };
 }
 function listTasks(pid) {
-  try { return execFileSync('ls', [`/proc/${pid}/task`], { encoding: 'utf8' }).split('\n').filter(Boolean); } catch { return []; }
+  try { return readdirSync(`/proc/${pid}/task`); } catch { return []; }
 }
 const cpuSince = (pid, c0) => { const c = cpu(pid); return { ms: c.ms - c0.ms, onCpu: c.onCpu - c0.onCpu }; };
+
+// Main-thread task time of a page so far (ms), from Chromium's own metrics.
+async function taskMs(cdp) {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  return 1000 * metrics.find((m) => m.name === 'TaskDuration').value;
+}
+async function metricsOf(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  return cdp;
+}
 
 // Private memory of a process now: what it does not share with others (kB).
 function privateKb(pid) {
@@ -140,18 +151,25 @@ async function startsAndMemory(server) {
 async function cpuUse(server) {
   const out = {};
   const m = await onePage(server, 'test/minimal.html');
+  const mm = await metricsOf(m.page);
+  let t0 = await taskMs(mm);
   let c0 = cpu(m.pid);
   await sleep(IDLE_MS);
   out.minimalIdle = cpuSince(m.pid, c0);
+  out.minimalIdle.task = await taskMs(mm) - t0;
   await m.close();
 
   const p = await onePage(server, '');
   const pid = p.pid;
+  const pm = await metricsOf(p.page);
+  t0 = await taskMs(pm);
   c0 = cpu(pid);
   let g0 = p.gpu ? cpu(p.gpu) : null;
   await sleep(IDLE_MS);
   out.waitingIdle = cpuSince(pid, c0);
+  out.waitingIdle.task = await taskMs(pm) - t0;
   out.waitingIdleGpu = g0 ? cpuSince(p.gpu, g0) : null;
+  t0 = await taskMs(pm);
   c0 = cpu(pid);
   g0 = p.gpu ? cpu(p.gpu) : null;
   // One roll, watched from inside the page without polling.
@@ -165,10 +183,13 @@ async function cpuUse(server) {
   }));
   await sleep(200);
   out.roll = cpuSince(pid, c0);
+  out.roll.task = await taskMs(pm) - t0;
   out.rollGpu = g0 ? cpuSince(p.gpu, g0) : null;
+  t0 = await taskMs(pm);
   c0 = cpu(pid);
   await sleep(IDLE_MS);
   out.resultIdle = cpuSince(pid, c0);
+  out.resultIdle.task = await taskMs(pm) - t0;
   out.hwmAfterRoll = statusKb(pid, 'VmHWM');
   await p.close();
   return out;
@@ -227,12 +248,13 @@ try {
   console.log();
 
   const c = await cpuUse(server);
-  const cell = (x) => `${f1(x.ms)} ms | ${f1(x.onCpu)} ms`;
+  const cell = (x) => `${f1(x.ms)} ms | ${f1(x.onCpu)} ms | ${x.task === undefined ? '' : `${f1(x.task)} ms`}`;
   console.log('## CPU time\n');
   console.log(`The page's renderer process: user + system from /proc/PID/stat (ticks of ${1000 / CLK_TCK} ms) and time on a`);
-  console.log('CPU of all its threads from the scheduler (/proc/PID/task/*/schedstat).\n');
-  console.log('| interval | user + system | on a CPU |');
-  console.log('|---|---|---|');
+  console.log('CPU of all its threads from the scheduler (/proc/PID/task/*/schedstat); main-thread task time from');
+  console.log('Chromium\'s own metrics (Performance.getMetrics, TaskDuration).\n');
+  console.log('| interval | user + system | on a CPU | main-thread tasks |');
+  console.log('|---|---|---|---|');
   console.log(`| one whole roll (wall ${c.rollWall} ms, from the click to the enabled button) | ${cell(c.roll)} |`);
   if (c.rollGpu) console.log(`| the same roll, Chromium's GPU process (compositing) | ${cell(c.rollGpu)} |`);
   console.log(`| ${IDLE_MS / 1000} s idle, waiting for the first roll | ${cell(c.waitingIdle)} |`);
