@@ -85,6 +85,14 @@ test('Space and its Shift and Ctrl forms roll once wherever else the focus is', 
     }
   }));
 
+test('Alt+Space does not roll', () =>
+  suite.with({}, async (page) => {
+    await focusPage(page);
+    await startWatch(page);
+    await page.keyboard.press('Alt+Space');
+    await expectNoRoll(page, 'Alt+Space');
+  }));
+
 test('held Space starts one roll at a time', () =>
   suite.with({}, async (page) => {
     await focusPage(page);

@@ -22,6 +22,15 @@ test('offline reload after one visit loads and rolls', async () => {
     }
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true,
       'the service worker does not control the page');
+    // With the worker, the manifest and its icons the page can be installed.
+    const cdp = await context.newCDPSession(page);
+    const { errors } = await cdp.send('Page.getAppManifest');
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    await cdp.detach();
+    assert.deepEqual(errors, [], 'manifest errors');
+    // The test's context is an off-the-record one, where nothing installs.
+    assert.deepEqual(installabilityErrors.filter((e) => e.errorId !== 'in-incognito'), [],
+      'the page cannot be installed');
     const served = server.requests.length;
     // The network is gone, and so is the server: nothing can answer but the worker.
     await context.setOffline(true);

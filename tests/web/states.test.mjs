@@ -142,3 +142,43 @@ test('the content security policy refuses scripts, images and connections from e
     });
     assert.deepEqual([...session.blocked].sort(), ['http://127.0.0.2:9/x.js', 'http://127.0.0.2:9/x.png']);
   }));
+
+// Records the start of every sound the page schedules, in page time.
+const RECORD_BEEPS = () => {
+  window.__beeps = [];
+  const start = AudioScheduledSourceNode.prototype.start;
+  AudioScheduledSourceNode.prototype.start = function recordedStart(...args) {
+    window.__beeps.push(performance.now());
+    return start.apply(this, args);
+  };
+};
+
+test('with sound on a roll beeps four times, evenly, before it ends; with sound off never', () =>
+  suite.with({ initScripts: [RECORD_BEEPS] }, async (page) => {
+    const rollTimes = async () => {
+      await startWatch(page);
+      await page.locator('#roll').click();
+      await waitRollStarted(page);
+      await waitRollDone(page, (await readHistory(page)).length + 1);
+      const { events } = await readWatch(page);
+      return [events[1].t, events[2].t];
+    };
+    await rollTimes();
+    assert.deepEqual(await page.evaluate(() => window.__beeps), [], 'a roll with sound off beeped');
+
+    await page.locator('#sound').click();
+    assert.equal((await page.locator('#sound').textContent()).trim(), 'Sound: On');
+    const [start, end] = await rollTimes();
+    const beeps = await page.evaluate(() => window.__beeps.splice(0));
+    assert.equal(beeps.length, 4, `${beeps.length} beeps in one roll`);
+    // Ticks 6, 12, 18 and 24 of 28: six ticks apart, the last four ticks before the end.
+    const gaps = beeps.slice(1).map((t, i) => t - beeps[i]);
+    assert.ok(beeps[0] > start && beeps[3] < end, 'a beep outside the roll');
+    assert.ok(gaps.every((g) => g > 150), `beeps ${gaps.map((g) => g.toFixed(0))} ms apart`);
+    assert.ok(end - beeps[3] > 100, `the last beep ${(end - beeps[3]).toFixed(0)} ms before the end`);
+    console.log(`beeps at ${beeps.map((t) => (t - start).toFixed(0)).join(', ')} ms of a ${(end - start).toFixed(0)} ms roll`);
+
+    await page.locator('#sound').click();
+    await rollTimes();
+    assert.deepEqual(await page.evaluate(() => window.__beeps), [], 'a roll after sound off beeped');
+  }));
