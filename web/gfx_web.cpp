@@ -75,8 +75,6 @@ int32_t runs[RUN_CAPACITY * 4];
 int32_t runCount = 0;
 int32_t runColour = NO_COLOUR;
 
-const int TEXT_CAPACITY = 1024;
-
 DcState FreshState() {
     DcState s;
     memset(&s, 0, sizeof s);
@@ -423,8 +421,8 @@ void GfxDrawText(GfxDC* dc, const wchar_t* text, int length, GfxRect* rect, unsi
     SyncClip(dc->state);
     FlushRuns();
     const DcState& s = dc->state;
-    JsGfxText(text, (int32_t)(n < (size_t)TEXT_CAPACITY ? n : (size_t)TEXT_CAPACITY), rect->left,
-              rect->top, rect->right, rect->bottom, flags, s.font->font, (int32_t)s.textColour);
+    JsGfxText(text, (int32_t)n, rect->left, rect->top, rect->right, rect->bottom, flags,
+              s.font->font, (int32_t)s.textColour);
 }
 
 int GfxSaveDC(GfxDC* dc) {

@@ -4,7 +4,11 @@
 #include <stdint.h>
 #include <wchar.h>
 
+#if defined(__wasm__)
 #define ORACLE_IMPORT(name) __attribute__((import_module("env"), import_name(#name)))
+#else
+#define ORACLE_IMPORT(name)  // natively, tests link their own
+#endif
 
 // Platform services.
 ORACLE_IMPORT(gen_random) int32_t JsGenRandom(uint32_t* value);

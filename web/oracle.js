@@ -374,7 +374,9 @@ async function run() {
     get_window_text: (window, ptr, size) => {
       views();
       const el = controls[window];
-      const value = el ? boundQuestion(el.value ?? el.textContent) : '';
+      let value = '';
+      if (el) value = el.tagName === 'BUTTON' ? el.textContent : el.value;
+      if (el === question) value = boundQuestion(value);
       let n = 0;
       for (const ch of value) {
         if (n >= size - 1) break;
