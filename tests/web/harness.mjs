@@ -41,6 +41,22 @@ export const CHROMIUM_FLAGS = [
   '--disable-quic',
 ];
 
+// Browsers this process launched and has not closed yet, by their main pid.
+const running = new Set();
+
+// Past the deadline CTest would kill this process and leave its browsers
+// behind: end them first, by their ids, and fail.
+const deadline = Number(process.env.WEB_TEST_DEADLINE_S || 0);
+if (deadline > 0) {
+  setTimeout(() => {
+    console.error(`harness: still running after ${deadline} s; ending ${running.size} browser(s)`);
+    for (const pid of running) {
+      try { process.kill(pid, 'SIGKILL'); } catch { /* gone meanwhile */ }
+    }
+    process.exit(1);
+  }, deadline * 1000).unref();
+}
+
 // A fresh temporary profile per launch (Playwright's default); the sandbox
 // only when not root, where Chromium refuses to start with it.
 export async function launchChromium({ extraArgs = [] } = {}) {
@@ -55,6 +71,7 @@ export async function launchChromium({ extraArgs = [] } = {}) {
   const info = await cdp.send('SystemInfo.getProcessInfo');
   const browserPid = info.processInfo.find((p) => p.type === 'browser')?.id;
   await cdp.detach();
+  if (browserPid) running.add(browserPid);
   return { browser, browserPid };
 }
 
@@ -64,6 +81,7 @@ export async function closeChromium({ browser, browserPid }) {
   if (browserPid && alive(browserPid)) {
     try { process.kill(browserPid, 'SIGKILL'); } catch { /* gone meanwhile */ }
   }
+  running.delete(browserPid);
 }
 
 function alive(pid) {
