@@ -131,10 +131,11 @@ export async function focusPage(page) {
 export const activeId = (page) =>
   page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName || '');
 
-// The visible canvas's pixels, read through a copy so that any kind of context
-// on it can be read; in CSS pixels times the device pixel ratio.
-export async function canvasPixels(page, points) {
-  return page.evaluate((pts) => {
+// Reads the visible canvas through a copy, so that any kind of context on it
+// can be read: the colours at the given points (in canvas pixels, CSS pixels
+// times the device pixel ratio) and a digest of the whole picture.
+async function readFrame(page, points, digest) {
+  return page.evaluate(async ([pts, wantDigest]) => {
     const frame = document.getElementById('frame');
     const copy = document.createElement('canvas');
     copy.width = frame.width;
@@ -142,24 +143,17 @@ export async function canvasPixels(page, points) {
     const g = copy.getContext('2d', { willReadFrequently: true });
     g.drawImage(frame, 0, 0);
     const data = g.getImageData(0, 0, copy.width, copy.height).data;
-    return pts.map(([x, y]) => {
+    const colours = pts.map(([x, y]) => {
       const i = (y * copy.width + x) * 4;
       return [data[i], data[i + 1], data[i + 2]];
     });
-  }, points);
+    if (!wantDigest) return { colours };
+    const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
+    return { colours, digest: Array.from(hash, (b) => b.toString(16).padStart(2, '0')).join('') };
+  }, [points, digest]);
 }
 
-// A digest of the whole canvas, to tell whether anything on it changed.
-export async function canvasDigest(page) {
-  return page.evaluate(async () => {
-    const frame = document.getElementById('frame');
-    const copy = document.createElement('canvas');
-    copy.width = frame.width;
-    copy.height = frame.height;
-    const g = copy.getContext('2d', { willReadFrequently: true });
-    g.drawImage(frame, 0, 0);
-    const data = g.getImageData(0, 0, copy.width, copy.height).data;
-    const hash = await crypto.subtle.digest('SHA-256', data);
-    return Array.from(new Uint8Array(hash), (b) => b.toString(16).padStart(2, '0')).join('');
-  });
-}
+export const canvasPixels = async (page, points) => (await readFrame(page, points, false)).colours;
+
+// Tells whether anything on the canvas changed.
+export const canvasDigest = async (page) => (await readFrame(page, [], true)).digest;
