@@ -120,11 +120,10 @@ export async function rollOnce(page) {
   return (await readHistory(page))[0];
 }
 
-// Gives the focus to the page itself, as a click on the painted stage does.
+// Gives the focus to the page itself: a click on the painted stage, in the
+// left margin beside the die.
 export async function focusPage(page) {
-  await page.evaluate(() => {
-    if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
-  });
+  await page.mouse.click(12, 300);
   assert.equal(await activeId(page), 'BODY');
 }
 
