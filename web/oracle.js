@@ -317,7 +317,7 @@ async function run() {
   function beep() {
     if (!audio) return;
     try {
-      if (audio.state !== 'running') audio.resume();
+      if (audio.state !== 'running') audio.resume().catch(() => {});
       const t = audio.currentTime + 0.01;
       const osc = audio.createOscillator();
       const gain = audio.createGain();
@@ -328,25 +328,43 @@ async function run() {
       osc.connect(gain).connect(audio.destination);
       osc.start(t);
       osc.stop(t + 0.1);
-      // A running context costs CPU even in silence: rest it between beeps.
-      clearTimeout(audioIdle);
-      audioIdle = setTimeout(() => audio.suspend().catch(() => {}), 400);
     } catch {
       // No sound is no failure: the roll goes on.
     }
   }
 
-  // A context may only start from a user's gesture: make it when sound is switched on.
+  // Some browsers let a context start or resume only in a user's gesture: it is
+  // made when sound is switched on and woken by the gesture that starts a roll.
+  // Between rolls it rests, since a running context costs CPU even in silence.
   function prepareAudio() {
-    if (audio) return;
-    const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
-    if (!Context) return;
-    try {
-      audio = new Context();
-      audio.suspend().catch(() => {});
-    } catch {
-      audio = null;
+    if (!audio) {
+      const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
+      if (!Context) return;
+      try {
+        audio = new Context();
+      } catch {
+        audio = null;
+        return;
+      }
     }
+    wakeAudio();
+    if (!wasm.oracle_rolling()) restAudio();
+  }
+
+  function wakeAudio() {
+    clearTimeout(audioIdle);
+    if (audio && audio.state !== 'running') audio.resume().catch(() => {});
+  }
+
+  function restAudio() {
+    clearTimeout(audioIdle);
+    if (audio) audioIdle = setTimeout(() => audio.suspend().catch(() => {}), 300);
+  }
+
+  // A roll asked for by the user: the gesture also wakes the sound.
+  function requestRoll() {
+    wasm.oracle_roll();
+    if (wasm.oracle_rolling() && wasm.oracle_sound_on()) wakeAudio();
   }
 
   function announceResult() {
@@ -358,7 +376,9 @@ async function run() {
 
   function tick() {
     wasm.oracle_timer();
-    if (!wasm.oracle_rolling()) announceResult();
+    if (wasm.oracle_rolling()) return;
+    announceResult();
+    restAudio();
   }
 
   const env = {
@@ -556,16 +576,16 @@ async function run() {
     const focus = document.activeElement;
     if (focus === question || focus === soundButton) return;
     e.preventDefault();
-    wasm.oracle_roll();
+    requestRoll();
   }, true);
   document.addEventListener('keyup', (e) => {
     if (isSpace(e) && document.activeElement === rollButton) e.preventDefault();
   }, true);
 
-  rollButton.addEventListener('click', () => wasm.oracle_roll());
+  rollButton.addEventListener('click', requestRoll);
   soundButton.addEventListener('click', () => {
-    prepareAudio();
     wasm.oracle_toggle_sound();
+    if (wasm.oracle_sound_on()) prepareAudio();
   });
   $('error-ok').addEventListener('click', () => errorDialog.close());
   window.addEventListener('resize', resize);

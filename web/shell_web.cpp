@@ -59,6 +59,8 @@ ORACLE_EXPORT(oracle_timer) void OracleTimer() { OnRollTimer(); }
 // The rolling flag, so the page can tell a roll from a refused request.
 ORACLE_EXPORT(oracle_rolling) int32_t OracleRolling() { return oracleState.rolling; }
 
+ORACLE_EXPORT(oracle_sound_on) int32_t OracleSoundOn() { return oracleState.soundOn; }
+
 // One face through the same unbiased draw as a roll, without rolling: -1 if the
 // generator failed.
 ORACLE_EXPORT(oracle_draw_face) int32_t OracleDrawFace() {
