@@ -2,7 +2,7 @@
 // shows in the controls and the live region, and pictures of each.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { oracleSuite, outFile, DEFAULT_VIEWPORT } from './harness.mjs';
+import { oracleSuite, outFile, DEFAULT_VIEWPORT, waitUntil } from './harness.mjs';
 import {
   startWatch, readWatch, readHistory, expectLine, rollDisabled, waitRollDone,
   waitRollStarted, canvasDigest, activeId,
@@ -153,7 +153,7 @@ const RECORD_BEEPS = () => {
   };
 };
 
-test('with sound on a roll beeps four times, evenly, before it ends; with sound off never', () =>
+test('with sound on a roll beeps four times, evenly, before it ends; switched off it stops at once', () =>
   suite.with({ initScripts: [RECORD_BEEPS] }, async (page) => {
     const rollTimes = async () => {
       await startWatch(page);
@@ -178,7 +178,13 @@ test('with sound on a roll beeps four times, evenly, before it ends; with sound 
     assert.ok(end - beeps[3] > 100, `the last beep ${(end - beeps[3]).toFixed(0)} ms before the end`);
     console.log(`beeps at ${beeps.map((t) => (t - start).toFixed(0)).join(', ')} ms of a ${(end - start).toFixed(0)} ms roll`);
 
+    // Switched off right after the first beep: no more in that roll.
+    await page.locator('#roll').click();
+    await waitUntil(page, () => window.__beeps.length > 0, null, { timeout: 5000, interval: 5 });
     await page.locator('#sound').click();
+    await waitRollDone(page, 3);
+    assert.equal((await page.evaluate(() => window.__beeps.splice(0))).length, 1, 'beeps after sound off');
+
     await rollTimes();
     assert.deepEqual(await page.evaluate(() => window.__beeps), [], 'a roll after sound off beeped');
   }));
