@@ -98,15 +98,20 @@ test('held Space starts one roll at a time', () =>
     await focusPage(page);
     await startWatch(page);
     // About 3 s of auto-repeated key-downs, one every 50 ms.
+    const t0 = Date.now();
     await page.keyboard.down('Space');
     for (let i = 0; i < 60; i++) {
       await page.waitForTimeout(50);
       await page.keyboard.down('Space');
     }
     await page.keyboard.up('Space');
+    const held = Date.now() - t0;
     await waitUntil(page, () => !document.getElementById('roll').disabled, null, { timeout: 10000 });
+    // One at a time (the watch checks that no roll starts inside another),
+    // and each repeat after a roll's end starts the next.
     const { rolls } = await readWatch(page);
-    assert.ok(rolls.length >= 2 && rolls.length <= 4, `held Space gave ${rolls.length} rolls in about 3 s`);
+    assert.ok(rolls.length >= 2 && rolls.length <= Math.ceil(held / 1000) + 1,
+      `held Space gave ${rolls.length} rolls in ${held} ms`);
     console.log(`held Space: ${rolls.length} rolls of ${rolls.map((r) => r.ms.toFixed(0)).join(', ')} ms`);
   }));
 
@@ -117,16 +122,21 @@ test('a roll in progress ignores clicks and Space', () =>
     const box = await page.locator('#roll').boundingBox();
     await page.locator('#roll').click();
     await waitRollStarted(page);
-    for (let i = 0; i < 4; i++) {
+    // Requests in the first 700 ms of the 1260, so that none can come after the end.
+    const t0 = Date.now();
+    let requests = 0;
+    while (Date.now() - t0 < 700) {
       await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
       await focusPage(page);
       await page.keyboard.press('Space');
-      await page.waitForTimeout(100);
+      requests += 2;
     }
+    assert.equal(await rollDisabled(page), true, 'the roll ended while the requests were made');
     await waitRollDone(page, 1);
     await page.waitForTimeout(SETTLE_MS);
     const { rolls } = await readWatch(page);
-    assert.equal(rolls.length, 1, `${rolls.length} rolls from one click and eight requests during it`);
+    assert.ok(requests >= 4, `only ${requests} requests during the roll`);
+    assert.equal(rolls.length, 1, `${rolls.length} rolls from one click and ${requests} requests during it`);
     assert.equal((await readHistory(page)).length, 1);
   }));
 
