@@ -57,15 +57,15 @@ if (deadline > 0) {
   }, deadline * 1000).unref();
 }
 
-// A fresh temporary profile per launch (Playwright's default); the sandbox
-// only when not root, where Chromium refuses to start with it.
-export async function launchChromium({ extraArgs = [] } = {}) {
+// A fresh temporary profile per launch (Playwright's default). As root
+// Chromium only starts without its sandbox.
+export async function launchChromium() {
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
     chromiumSandbox: !isRoot,
-    args: [...CHROMIUM_FLAGS, ...extraArgs],
+    args: CHROMIUM_FLAGS,
   });
   const cdp = await browser.newBrowserCDPSession();
   const info = await cdp.send('SystemInfo.getProcessInfo');
@@ -126,14 +126,14 @@ export function siteWithFixtures(extra = {}) {
 }
 
 // One browser context with the page's watchers attached. Everything the page
-// asks for is recorded; finish() fails on a console error, a page error or a
-// request to another origin, then closes the context.
+// asks for is recorded; finish() closes the context and fails on a console
+// error (but those matching allowConsole), a page error, a request to another
+// origin or for a file the site does not have.
 export async function openPage(chrome, server, {
   viewport = DEFAULT_VIEWPORT, deviceScaleFactor = 1, initScripts = [], path = '',
-  permissions = [], serviceWorkers = 'allow', waitFirstFrame = true, allowConsole = [],
+  waitFirstFrame = true, allowConsole = [],
 } = {}) {
-  const context = await chrome.browser.newContext({ viewport, deviceScaleFactor, serviceWorkers });
-  if (permissions.length) await context.grantPermissions(permissions, { origin: server.origin });
+  const context = await chrome.browser.newContext({ viewport, deviceScaleFactor });
   for (const script of initScripts) await context.addInitScript(script);
   const problems = [];
   const urls = [];
@@ -197,10 +197,10 @@ export async function waitForFirstFrame(page) {
 
 // One server and one browser for a whole test file, started before its first
 // test and ended after its last; each test opens its own context.
-export function oracleSuite({ root } = {}) {
+export function oracleSuite() {
   const suite = { chrome: null, server: null };
   before(async () => {
-    suite.server = await startServer(typeof root === 'function' ? root() : root);
+    suite.server = await startServer();
     suite.chrome = await launchChromium();
   });
   after(async () => {
