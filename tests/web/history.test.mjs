@@ -3,7 +3,7 @@
 // awkward questions stay text.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { oracleSuite } from './harness.mjs';
+import { oracleSuite, waitForFirstFrame } from './harness.mjs';
 import { readHistory, expectLine, rollOnce, waitRollDone, waitRollStarted, parseLine } from './page.mjs';
 import { QUESTION_LIMIT, UNSPOKEN } from './oracle-texts.mjs';
 
@@ -103,4 +103,21 @@ test('a paste cut at the limit inside a character pair reaches the line as the b
     assert.ok(value.length <= QUESTION_LIMIT && LONG240.startsWith(value.slice(0, 239)), JSON.stringify(value));
     const { question } = parseLine(await rollOnce(page));
     assert.equal(question, value);
+  }));
+
+test('nothing is kept: after a reload the history is empty again, and no storage holds a roll', () =>
+  suite.with({}, async (page) => {
+    await page.locator('#question').fill('Will it remember?');
+    await rollOnce(page);
+    const stored = await page.evaluate(async () => ({
+      local: localStorage.length,
+      session: sessionStorage.length,
+      cookie: document.cookie,
+      databases: (await indexedDB.databases()).map((d) => d.name),
+    }));
+    assert.deepEqual(stored, { local: 0, session: 0, cookie: '', databases: [] });
+    await page.reload();
+    await waitForFirstFrame(page);
+    assert.deepEqual(await readHistory(page), []);
+    assert.equal(await page.locator('#question').inputValue(), '');
   }));
