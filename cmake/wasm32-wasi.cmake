@@ -6,8 +6,6 @@ set(CMAKE_CXX_COMPILER clang++-14)
 set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_SYSROOT /usr)
-set(CMAKE_AR llvm-ar-14 CACHE FILEPATH "")
-set(CMAKE_RANLIB llvm-ranlib-14 CACHE FILEPATH "")
 set(CMAKE_EXECUTABLE_SUFFIX .wasm)
 # The checks of the compilers link nothing: there is no program entry point.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
