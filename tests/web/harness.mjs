@@ -3,7 +3,7 @@
 // and the checks every page must pass: no console error, no page error, no
 // request that leaves the page's origin.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, cpSync, rmSync, readdirSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, copyFileSync, rmSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -118,11 +118,18 @@ export async function startServer(root = SITE) {
 // fixtures and the fairness module are served from the page's own origin.
 export function siteWithFixtures(extra = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'oracle-site-'));
-  cpSync(SITE, dir, { recursive: true });
-  mkdirSync(join(dir, 'test'));
-  cpSync(join(HERE, 'fixtures'), join(dir, 'test'), { recursive: true });
-  for (const [name, from] of Object.entries(extra)) cpSync(from, join(dir, 'test', name));
+  copyTree(SITE, dir);
+  copyTree(join(HERE, 'fixtures'), join(dir, 'test'));
+  for (const [name, from] of Object.entries(extra)) copyFileSync(from, join(dir, 'test', name));
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+function copyTree(from, to) {
+  mkdirSync(to, { recursive: true });
+  for (const e of readdirSync(from, { withFileTypes: true })) {
+    if (e.isDirectory()) copyTree(join(from, e.name), join(to, e.name));
+    else copyFileSync(join(from, e.name), join(to, e.name));
+  }
 }
 
 // One browser context with the page's watchers attached. Everything the page
@@ -230,7 +237,6 @@ export function outFile(name) {
 }
 
 export function listFiles(dir) {
-  return readdirSync(dir, { recursive: true, withFileTypes: true })
-    .filter((e) => e.isFile())
-    .map((e) => join(e.parentPath ?? e.path, e.name));
+  return readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    (e.isDirectory() ? listFiles(join(dir, e.name)) : [join(dir, e.name)]));
 }
