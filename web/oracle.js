@@ -283,7 +283,6 @@ async function run() {
     if (overflow) {
       ctx.restore();
       forget();
-      fontNow = null;
     }
   }
 
