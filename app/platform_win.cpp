@@ -6,6 +6,8 @@
 
 static_assert(ORACLE_MB_OK == MB_OK && ORACLE_MB_ICONERROR == MB_ICONERROR, "message box flags");
 
+const wchar_t DRAW_FAILURE_TEXT[] = L"Windows could not generate a random roll. Please try again.";
+
 static HWND WindowOf(UiWindow window) {
     switch (window) {
     case UI_MAIN_WINDOW: return mainWindow;

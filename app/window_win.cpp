@@ -1,3 +1,4 @@
+#include "app/layout.h"
 #include "app/paint_window.h"
 #include "app/shell_win.h"
 #include "app/ui_resources.h"
@@ -69,16 +70,18 @@ static LRESULT OnDestroy(HWND window) {
     return 0;
 }
 
+static void MoveControl(HWND control, const ControlRect& r) {
+    MoveWindow(control, r.x, r.y, r.w, r.h, TRUE);
+}
+
 void LayoutControls() {
     RECT client;
     GetClientRect(mainWindow, &client);
-    const int w = client.right;
-    const int h = client.bottom;
-    const int x = w / 2 + 20;
-    MoveWindow(questionEdit, x, 177, w - x - 35, 34, TRUE);
-    MoveWindow(rollButton, x, 226, w - x - 35, 46, TRUE);
-    MoveWindow(soundButton, w - 150, 24, 115, 30, TRUE);
-    MoveWindow(historyEdit, 35, h - 160, w - 70, 105, TRUE);
+    const ControlLayout layout = ComputeControlLayout(client.right, client.bottom);
+    MoveControl(questionEdit, layout.question);
+    MoveControl(rollButton, layout.roll);
+    MoveControl(soundButton, layout.sound);
+    MoveControl(historyEdit, layout.history);
 }
 
 static void OnCommand(int id) {

@@ -16,6 +16,9 @@ enum UiWindow {
 const unsigned ORACLE_MB_OK = 0x0;
 const unsigned ORACLE_MB_ICONERROR = 0x10;
 
+// Text of the error box after a failed draw: it names the platform's generator.
+extern const wchar_t DRAW_FAILURE_TEXT[];
+
 // One unsigned 32-bit value from the system-preferred cryptographic
 // generator; returns the status, 0 on success.
 long PlatformGenRandom(uint32_t* value);

@@ -23,9 +23,8 @@ void StartRoll() {
 
     int32_t face = 0;
     if (!DrawFace(&face)) {
-        PlatformMessageBox(UI_MAIN_WINDOW,
-                           L"Windows could not generate a random roll. Please try again.",
-                           L"Oracle", ORACLE_MB_OK | ORACLE_MB_ICONERROR);
+        PlatformMessageBox(UI_MAIN_WINDOW, DRAW_FAILURE_TEXT, L"Oracle",
+                           ORACLE_MB_OK | ORACLE_MB_ICONERROR);
         return;
     }
 

@@ -126,7 +126,7 @@ TEST_F(RollCycle, FailedDrawShowsBoxAndChangesNothing) {
             const PlatformCall& box = rec.calls.back();
             EXPECT_EQ(OP_MESSAGE_BOX, box.op);
             EXPECT_EQ(UI_MAIN_WINDOW, box.window);
-            EXPECT_EQ(L"Windows could not generate a random roll. Please try again.", box.text);
+            EXPECT_EQ(L"The recording platform could not draw.", box.text);
             EXPECT_EQ(L"Oracle", box.title);
             EXPECT_EQ(0x10u, box.a);  // MB_OK | MB_ICONERROR
             EXPECT_EQ(c.statuses.size(), rec.calls.size() - 1) << "only draws before the box";

@@ -8,6 +8,9 @@
 
 RecordingPlatform recordingPlatform;
 
+// Unlike any real platform's, so a test sees the text comes from here.
+const wchar_t DRAW_FAILURE_TEXT[] = L"The recording platform could not draw.";
+
 void RecordingPlatform::Reset() { *this = RecordingPlatform(); }
 
 int RecordingPlatform::Count(PlatformOp op) const {

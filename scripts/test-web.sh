@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The web build and its tests: installs what they need, builds build/web,
+# installs the pinned Playwright from tests/web/package-lock.json (the library
+# only: it drives Debian's chromium and never downloads a browser) and runs the
+# web tests through CTest in headless Chromium.
+set -uo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+source "$ROOT/scripts/web-common.sh"
+JOBS="$(nproc 2>/dev/null || echo 2)"
+
+# The web packages (clang, wasi-libc, libc++ for wasm32, node, npm, chromium).
+if grep -qw web "$ROOT/scripts/setup.sh"; then
+  "$ROOT/scripts/setup.sh" web || exit 1
+else
+  for tool in clang++-14 wasm-ld-14 cmake node npm /usr/lib/chromium/chromium; do
+    command -v "$tool" >/dev/null || { echo "test-web.sh: $tool is missing" >&2; exit 1; }
+  done
+fi
+
+start=$(date +%s)
+# A fresh site folder, so no file of an earlier build is served or counted.
+rm -rf "$WEB_SITE"
+build_web || exit 1
+echo "test-web.sh: web build took $(( $(date +%s) - start )) s"
+
+export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
+(cd "$ROOT/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) || exit 1
+
+echo "== web tests (headless Chromium $(/usr/lib/chromium/chromium --version 2>/dev/null | awk '{ print $2 }'), Node $(node --version))"
+start=$(date +%s)
+ctest --test-dir "$WEB_DIR" -j "$JOBS" --output-on-failure
+rc=$?
+echo "test-web.sh: web tests took $(( $(date +%s) - start )) s"
+exit $rc

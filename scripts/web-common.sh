@@ -1,0 +1,18 @@
+# Shared by the web scripts: the web build tree and its site folder.
+ROOT="${ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+WEB_DIR="$ROOT/build/web"
+WEB_SITE="$WEB_DIR/site"
+
+# Configures and builds the WebAssembly module and the site; quiet on success.
+build_web() {
+  local log
+  log="$(mktemp)"
+  if ! { cmake -S "$ROOT" -B "$WEB_DIR" -DCMAKE_BUILD_TYPE=Release \
+           -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/wasm32-wasi.cmake" &&
+         cmake --build "$WEB_DIR" -j "$(nproc 2>/dev/null || echo 2)"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+  fi
+  rm -f "$log"
+}

@@ -1,0 +1,242 @@
+// Shared by the web tests and benchmarks: the site served on 127.0.0.1 on a
+// port the system picks, the system's headless Chromium with a fresh profile,
+// and the checks every page must pass: no console error, no page error, no
+// request that leaves the page's origin.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, mkdtempSync, copyFileSync, rmSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { execFileSync } from 'node:child_process';
+import { before, after } from 'node:test';
+import { chromium } from 'playwright-core';
+
+export const HERE = dirname(fileURLToPath(import.meta.url));
+export const ROOT = resolve(HERE, '..', '..');
+export const SITE = process.env.WEB_SITE || join(ROOT, 'build', 'web', 'site');
+// The test-only module of the fairness test, built beside the tests.
+export const FAIRNESS_WASM = process.env.WEB_FAIRNESS_WASM || join(ROOT, 'build', 'web', 'tests', 'web', 'fairness.wasm');
+export const OUT_DIR = process.env.WEB_OUT || join(ROOT, 'build', 'web', 'e2e');
+
+// The client area of the Windows program's 1020 x 740 window.
+export const DEFAULT_VIEWPORT = { width: 1004, height: 701 };
+
+// Debian's chromium is a shell wrapper; the binary behind it is what Playwright drives.
+export function chromiumPath() {
+  const candidates = [process.env.CHROMIUM_PATH, '/usr/lib/chromium/chromium'];
+  for (const c of candidates) if (c && existsSync(c)) return c;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  } catch {
+    throw new Error('no Chromium: install Debian\'s chromium or set CHROMIUM_PATH');
+  }
+}
+
+export const CHROMIUM_FLAGS = [
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+];
+
+// Browsers this process launched and has not closed yet, by their main pid.
+const running = new Set();
+
+// Past the deadline CTest would kill this process and leave its browsers
+// behind: end them first, by their ids, and fail.
+const deadline = Number(process.env.WEB_TEST_DEADLINE_S || 0);
+if (deadline > 0) {
+  setTimeout(() => {
+    console.error(`harness: still running after ${deadline} s; ending ${running.size} browser(s)`);
+    for (const pid of running) {
+      try { process.kill(pid, 'SIGKILL'); } catch { /* gone meanwhile */ }
+    }
+    process.exit(1);
+  }, deadline * 1000).unref();
+}
+
+// A fresh temporary profile per launch (Playwright's default). As root
+// Chromium only starts without its sandbox.
+export async function launchChromium() {
+  const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  const browser = await chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    chromiumSandbox: !isRoot,
+    args: CHROMIUM_FLAGS,
+  });
+  const cdp = await browser.newBrowserCDPSession();
+  const info = await cdp.send('SystemInfo.getProcessInfo');
+  const browserPid = info.processInfo.find((p) => p.type === 'browser')?.id;
+  await cdp.detach();
+  if (browserPid) running.add(browserPid);
+  return { browser, browserPid };
+}
+
+// Ends the browser; if its main process outlives close(), it is ended by its id.
+export async function closeChromium({ browser, browserPid }) {
+  await browser.close().catch(() => {});
+  if (browserPid && alive(browserPid)) {
+    try { process.kill(browserPid, 'SIGKILL'); } catch { /* gone meanwhile */ }
+  }
+  running.delete(browserPid);
+}
+
+function alive(pid) {
+  try { process.kill(pid, 0); return true; } catch { return false; }
+}
+
+// Serves ROOT with the project's own server; every request is logged.
+export async function startServer(root = SITE) {
+  assert.ok(existsSync(join(root, 'index.html')), `no site at ${root}: build it first`);
+  const { serve } = await import(pathToFileURL(join(ROOT, 'web', 'serve.mjs')).href);
+  const requests = [];
+  const server = await serve(root, {
+    host: '127.0.0.1',
+    port: 0,
+    onRequest: (req) => requests.push({ method: req.method, url: req.url }),
+  });
+  assert.match(server.url, /^http:\/\/127\.0\.0\.1:\d+\/?$/);
+  const origin = new URL(server.url).origin;
+  let closed = false;
+  return {
+    url: origin + '/',
+    origin,
+    root,
+    requests,
+    async close() {
+      if (closed) return;
+      closed = true;
+      await server.close();
+    },
+  };
+}
+
+// The site plus test-only files under test/ in a temporary folder, so that
+// fixtures and the fairness module are served from the page's own origin.
+export function siteWithFixtures(extra = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'oracle-site-'));
+  copyTree(SITE, dir);
+  copyTree(join(HERE, 'fixtures'), join(dir, 'test'));
+  for (const [name, from] of Object.entries(extra)) copyFileSync(from, join(dir, 'test', name));
+  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+function copyTree(from, to) {
+  mkdirSync(to, { recursive: true });
+  for (const e of readdirSync(from, { withFileTypes: true })) {
+    if (e.isDirectory()) copyTree(join(from, e.name), join(to, e.name));
+    else copyFileSync(join(from, e.name), join(to, e.name));
+  }
+}
+
+// One browser context with the page's watchers attached. Everything the page
+// asks for is recorded; finish() closes the context and fails on a console
+// error (but those matching allowConsole), a page error, a request to another
+// origin or for a file the site does not have.
+export async function openPage(chrome, server, {
+  viewport = DEFAULT_VIEWPORT, deviceScaleFactor = 1, initScripts = [], path = '',
+  waitFirstFrame = true, allowConsole = [],
+} = {}) {
+  const context = await chrome.browser.newContext({ viewport, deviceScaleFactor });
+  for (const script of initScripts) await context.addInitScript(script);
+  const problems = [];
+  const urls = [];
+  const blocked = [];
+  context.on('request', (r) => urls.push(r.url()));
+  // What the page's own policy stops never leaves the browser.
+  context.on('requestfailed', (r) => {
+    if (/csp/i.test(r.failure()?.errorText ?? '')) blocked.push(r.url());
+  });
+  const sent = () => urls.filter((u) => !blocked.includes(u));
+  context.on('console', (m) => {
+    if (m.type() === 'error' && !allowConsole.some((re) => re.test(m.text()))) {
+      problems.push(`console error: ${m.text()} (${m.location().url})`);
+    }
+  });
+  context.on('weberror', (e) => problems.push(`page error: ${e.error().message}`));
+  const page = await context.newPage();
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('crash', () => problems.push('the page crashed'));
+  await page.goto(server.url + path);
+  if (waitFirstFrame) await waitForFirstFrame(page);
+  return {
+    context, page, urls, blocked, problems,
+    async finish() {
+      await context.close();
+      assert.deepEqual(problems, [], 'console or page errors');
+      assert.deepEqual(sent().filter((u) => !sameOrigin(u, server.origin)), [],
+        'requests that leave the page\'s origin');
+      // Everything asked of the origin is a file of the site: nothing made up
+      // from text on the page, nothing missing.
+      const missing = sent().filter((u) => u.startsWith(server.origin))
+        .map((u) => decodeURIComponent(new URL(u).pathname))
+        .filter((p) => p !== '/' && !existsSync(join(server.root, p)));
+      assert.deepEqual(missing, [], 'requests for files the site does not have');
+    },
+  };
+}
+
+// data: and blob: URLs never leave the machine; everything else must be the page's own origin.
+function sameOrigin(url, origin) {
+  if (url.startsWith('data:') || url.startsWith('blob:')) return true;
+  try { return new URL(url).origin === origin; } catch { return false; }
+}
+
+// Polls fn(arg) in the page until it gives a true value. The page's content
+// security policy forbids eval, and Playwright's waitForFunction needs it.
+export async function waitUntil(page, fn, arg, { timeout = 10000, interval = 20, what } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(fn, arg);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out after ${timeout} ms waiting for ${what ?? fn.toString()}`);
+    await new Promise((r) => setTimeout(r, interval));
+  }
+}
+
+export async function waitForFirstFrame(page) {
+  await waitUntil(page, () => performance.getEntriesByName('oracle-first-frame', 'mark').length > 0,
+    null, { timeout: 15000, what: 'the first frame' });
+}
+
+// One server and one browser for a whole test file, started before its first
+// test and ended after its last; each test opens its own context.
+export function oracleSuite() {
+  const suite = { chrome: null, server: null };
+  before(async () => {
+    suite.server = await startServer();
+    suite.chrome = await launchChromium();
+  });
+  after(async () => {
+    if (suite.chrome) await closeChromium(suite.chrome);
+    if (suite.server) await suite.server.close();
+  });
+  suite.open = (options) => openPage(suite.chrome, suite.server, options);
+  // Runs fn with a fresh page; the page's checks run only when fn passed, so
+  // they never hide its failure.
+  suite.with = async (options, fn) => {
+    const session = await suite.open(options);
+    let ok = false;
+    try {
+      await fn(session.page, session);
+      ok = true;
+    } finally {
+      if (ok) await session.finish();
+      else await session.context.close().catch(() => {});
+    }
+  };
+  return suite;
+}
+
+export function outFile(name) {
+  mkdirSync(OUT_DIR, { recursive: true });
+  return join(OUT_DIR, name);
+}
+
+export function listFiles(dir) {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    (e.isDirectory() ? listFiles(join(dir, e.name)) : [join(dir, e.name)]));
+}

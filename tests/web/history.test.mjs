@@ -1,0 +1,123 @@
+// The history: 21 rolls keep the latest 20 lines newest first, each line with
+// the question as it was typed or pasted for it, taken when its roll started;
+// awkward questions stay text.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { oracleSuite, waitForFirstFrame } from './harness.mjs';
+import { readHistory, expectLine, rollOnce, waitRollDone, waitRollStarted, parseLine } from './page.mjs';
+import { QUESTION_LIMIT, UNSPOKEN } from './oracle-texts.mjs';
+
+const suite = oracleSuite();
+
+// Numbered blocks, so a cut in the wrong place shows.
+const blocks = (prefix, n) => Array.from({ length: n }, (_, i) => `${prefix}${String(i + 1).padStart(2, '0')}-678901`).join('');
+const LONG240 = blocks('Q', 24);
+const LONG300 = blocks('P', 30);
+
+// How the question gets into the box (type: key by key; paste: inserted at
+// once, as a paste is), what goes in, and what the box and the line must hold.
+const QUESTIONS = [
+  ['none', '', ''],
+  ['type', 'Will the bridge hold?', 'Will the bridge hold?'],
+  ['type', `${LONG240}XYZ`, LONG240],
+  ['paste', LONG300, LONG300.slice(0, QUESTION_LIMIT)],
+  ['type', '%s%n%x%ls%d%%', '%s%n%x%ls%d%%'],
+  ['type', 'C:\\dir |   | 50\\% ', 'C:\\dir |   | 50\\% '],
+  ['paste', 'a\tb', 'a\tb'],
+  ['paste', 'x\u0001y\u001Bz\u007F', 'x\u0001y\u001Bz\u007F'],
+  ['paste', '\u05DE\u05D4 \u05D4\u05EA\u05E9\u05D5\u05D1\u05D4?', '\u05DE\u05D4 \u05D4\u05EA\u05E9\u05D5\u05D1\u05D4?'],
+  ['paste', '\u0647\u0644 \u0633\u0623\u0641\u0648\u0632\u061F', '\u0647\u0644 \u0633\u0623\u0641\u0648\u0632\u061F'],
+  ['paste', 'Is \u05E9\u05DC\u05D5\u05DD 42 ok? \u202Eevil\u202C', 'Is \u05E9\u05DC\u05D5\u05DD 42 ok? \u202Eevil\u202C'],
+  ['paste', '\uD83C\uDFB2 roll \uD834\uDD1E', '\uD83C\uDFB2 roll \uD834\uDD1E'],
+  ['paste', '<img src=x onerror="window.__injected=1">', '<img src=x onerror="window.__injected=1">'],
+  ['paste', '<b>&amp;</b> &lt;script&gt;', '<b>&amp;</b> &lt;script&gt;'],
+  ['type', '   ', '   '],
+];
+
+async function ask(page, how, input) {
+  const box = page.locator('#question');
+  await box.fill('');
+  await box.focus();
+  if (how === 'type') await page.keyboard.type(input);
+  if (how === 'paste') await page.keyboard.insertText(input);
+}
+
+test('21 rolls keep the latest 20 lines, newest first, each with its question as typed', () =>
+  suite.with({}, async (page) => {
+    const elementsBefore = await page.evaluate(() => document.getElementsByTagName('*').length);
+    const seen = [];
+    const wrong = [];
+    let n = 0;
+    while (seen.length < 21) {
+      const [how, input, expected] = QUESTIONS[n++ % QUESTIONS.length];
+      await ask(page, how, input);
+      assert.equal(await page.locator('#question').inputValue(), expected, `the box after ${how} ${JSON.stringify(input)}`);
+      const top = await rollOnce(page);
+      // Every question is tried before any mismatch fails the test.
+      const { question } = parseLine(top);
+      const want = expected === '' ? UNSPOKEN : expected;
+      if (question !== want) wrong.push({ how, asked: want, line: top });
+      // The box keeps its text for the next roll.
+      assert.equal(await page.locator('#question').inputValue(), expected);
+      seen.push(top);
+      const lines = await readHistory(page);
+      assert.deepEqual(lines, seen.slice(-20).reverse(), `history after roll ${seen.length}`);
+    }
+    assert.deepEqual(wrong, [], 'questions that did not reach their line as typed');
+    const lines = await readHistory(page);
+    assert.equal(lines.length, 20);
+    assert.equal(lines[19], seen[1], 'the first roll did not drop off the bottom');
+    // Questions that look like markup stayed text.
+    const after = await page.evaluate(() => ({
+      elements: document.getElementsByTagName('*').length,
+      images: document.images.length + document.getElementsByTagName('b').length,
+      injected: window.__injected,
+    }));
+    assert.deepEqual(after, { elements: elementsBefore, images: 0, injected: undefined });
+  }));
+
+test('the question is the one in the box when the roll starts', () =>
+  suite.with({}, async (page) => {
+    const box = page.locator('#question');
+    await box.fill('before');
+    await page.locator('#roll').click();
+    await waitRollStarted(page);
+    await box.focus();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' after');
+    assert.equal(await page.locator('#roll').evaluate((b) => b.disabled), true, 'the roll ended before the typing did');
+    await waitRollDone(page, 1);
+    expectLine((await readHistory(page))[0], 'before');
+    assert.equal(await box.inputValue(), 'before after');
+    await page.locator('#roll').click();
+    await waitRollDone(page, 2);
+    const lines = await readHistory(page);
+    expectLine(lines[0], 'before after');
+    expectLine(lines[1], 'before');
+  }));
+
+test('a paste cut at the limit inside a character pair reaches the line as the box holds it', () =>
+  suite.with({}, async (page) => {
+    await ask(page, 'paste', `${LONG240.slice(0, 239)}\uD83C\uDFB2`);
+    const value = await page.locator('#question').inputValue();
+    assert.ok(value.length <= QUESTION_LIMIT && LONG240.startsWith(value.slice(0, 239)), JSON.stringify(value));
+    const { question } = parseLine(await rollOnce(page));
+    assert.equal(question, value);
+  }));
+
+test('nothing is kept: after a reload the history is empty again, and no storage holds a roll', () =>
+  suite.with({}, async (page) => {
+    await page.locator('#question').fill('Will it remember?');
+    await rollOnce(page);
+    const stored = await page.evaluate(async () => ({
+      local: localStorage.length,
+      session: sessionStorage.length,
+      cookie: document.cookie,
+      databases: (await indexedDB.databases()).map((d) => d.name),
+    }));
+    assert.deepEqual(stored, { local: 0, session: 0, cookie: '', databases: [] });
+    await page.reload();
+    await waitForFirstFrame(page);
+    assert.deepEqual(await readHistory(page), []);
+    assert.equal(await page.locator('#question').inputValue(), '');
+  }));

@@ -1,0 +1,32 @@
+// What the oracle shows, by face index 0..19, as the users see it.
+const GROUPS = [
+  // [first face index, last, label, guidance]
+  [0, 0, 'No, and...', 'No - and another obstacle or consequence appears.'],
+  [1, 7, 'No', 'The answer is no. Let that redirect your story.'],
+  [8, 8, 'Maybe, but...', 'Uncertainty remains, with a complication to consider.'],
+  [9, 10, 'Maybe', 'Seek another clue, or let events unfold.'],
+  [11, 11, 'Yes, but...', 'Yes - but a cost or complication comes with it.'],
+  [12, 15, 'Yes', 'The answer is yes. Move your story forward.'],
+  [16, 19, 'Yes, and...', 'Yes - and an extra opportunity opens up.'],
+];
+
+export const ANSWERS = GROUPS.map((g) => g[2]);
+export const FACES_PER_ANSWER = GROUPS.map((g) => g[1] - g[0] + 1);
+
+function group(faceIndex) {
+  const g = GROUPS.find(([lo, hi]) => faceIndex >= lo && faceIndex <= hi);
+  if (!g) throw new Error(`no face index ${faceIndex}`);
+  return g;
+}
+
+export const labelOf = (faceIndex) => group(faceIndex)[2];
+export const guidanceOf = (faceIndex) => group(faceIndex)[3];
+export const faceLine = (faceIndex) => `FACE ${faceIndex + 1} / 20`;
+
+export const TITLE = 'The Kestrane D20 Oracle';
+export const ROLL_CAPTION = 'Roll the Oracle';
+export const SOUND_OFF = 'Sound: Off';
+export const SOUND_ON = 'Sound: On';
+export const HISTORY_PLACEHOLDER = 'Your latest 20 rolls will appear here.';
+export const UNSPOKEN = 'An unspoken question';
+export const QUESTION_LIMIT = 240;

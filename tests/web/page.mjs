@@ -1,0 +1,158 @@
+// Reading and driving the oracle's page from a test.
+import assert from 'node:assert/strict';
+import { waitUntil } from './harness.mjs';
+import { labelOf, UNSPOKEN } from './oracle-texts.mjs';
+
+// Records, in the page, every change of the roll button's disabled state with
+// the history lines at that moment. The core enables the button and rewrites
+// the history within one task, so an "enabled" entry already has the new line.
+export async function startWatch(page) {
+  await page.evaluate(() => {
+    const roll = document.getElementById('roll');
+    const history = document.getElementById('history');
+    const entry = () => ({
+      t: performance.now(),
+      disabled: roll.disabled,
+      lines: history.value,
+    });
+    const w = { events: [entry()] };
+    w.observer = new MutationObserver(() => {
+      const e = entry();
+      if (e.disabled !== w.events[w.events.length - 1].disabled) w.events.push(e);
+    });
+    w.observer.observe(roll, { attributes: true, attributeFilter: ['disabled'] });
+    window.__oracleWatch = w;
+  });
+}
+
+// Reads the watch and checks that rolls came one at a time: each disables the
+// button with the history unchanged, then enables it with exactly one line
+// more (or a new newest line once the history is full), 1 to 4 s later.
+export async function readWatch(page) {
+  const events = await page.evaluate(() => {
+    const w = window.__oracleWatch;
+    w.observer.takeRecords();
+    return w.events;
+  });
+  const rolls = [];
+  let start = null;
+  for (let i = 1; i < events.length; i++) {
+    const prev = events[i - 1], e = events[i];
+    const prevLines = historyLines(prev.lines), lines = historyLines(e.lines);
+    if (e.disabled) {
+      assert.equal(e.lines, prev.lines, 'the history changed without a finished roll');
+      start = e.t;
+    } else {
+      const grew = lines.length === prevLines.length + 1 ||
+        (lines.length === 20 && prevLines.length === 20);
+      assert.ok(grew, `one roll changed the history from ${prevLines.length} to ${lines.length} lines`);
+      assert.deepEqual(lines.slice(1), prevLines.slice(0, lines.length - 1),
+        'a roll did more than put one line on top');
+      const ms = e.t - start;
+      assert.ok(ms >= 1000 && ms <= 4000, `a roll took ${ms.toFixed(0)} ms, not about 1260`);
+      rolls.push({ ms, top: lines[0] });
+    }
+  }
+  return { rolls, events };
+}
+
+// The history box's lines; before the first roll it holds the placeholder.
+export function historyLines(value) {
+  if (value === 'Your latest 20 rolls will appear here.') return [];
+  const lines = value.split(/\r?\n/);
+  assert.equal(lines.pop(), '', 'the history text does not end with a line break');
+  return lines;
+}
+
+export async function readHistory(page) {
+  return historyLines(await page.locator('#history').inputValue());
+}
+
+// Parses one history line "N - LABEL   |   QUESTION" and checks the label
+// against the face; returns the face index and the question.
+export function parseLine(line) {
+  const m = /^(\d{1,2}) - /.exec(line);
+  assert.ok(m, `not a history line: ${JSON.stringify(line)}`);
+  const face = Number(m[1]) - 1;
+  assert.ok(face >= 0 && face < 20, `face number ${face + 1} in ${JSON.stringify(line)}`);
+  const rest = line.slice(m[0].length);
+  const label = labelOf(face);
+  assert.equal(rest.slice(0, label.length + 7), `${label}   |   `,
+    `face ${face + 1} should carry "${label}": ${JSON.stringify(line)}`);
+  return { face, question: rest.slice(label.length + 7) };
+}
+
+export function expectLine(line, question) {
+  const parsed = parseLine(line);
+  assert.equal(parsed.question, question === '' ? UNSPOKEN : question,
+    `question in ${JSON.stringify(line)}`);
+  return parsed;
+}
+
+export const rollDisabled = (page) => page.locator('#roll').evaluate((b) => b.disabled);
+
+// Waits until the history holds `count` lines (capped at 20) and the roll
+// button is enabled again.
+export async function waitRollDone(page, count, timeout = 10000) {
+  await waitUntil(page, (want) => {
+    const v = document.getElementById('history').value;
+    const n = v === 'Your latest 20 rolls will appear here.' ? 0 : v.split('\n').length - 1;
+    return n === Math.min(want, 20) && !document.getElementById('roll').disabled;
+  }, count, { timeout });
+}
+
+export async function waitRollStarted(page, timeout = 5000) {
+  await waitUntil(page, () => document.getElementById('roll').disabled, null, { timeout });
+}
+
+// One roll by a click on the button; returns the new newest line.
+export async function rollOnce(page) {
+  const before = (await readHistory(page)).length;
+  const watchTop = await page.locator('#history').inputValue();
+  await page.locator('#roll').click();
+  await waitRollStarted(page);
+  if (before >= 20) {
+    await waitUntil(page, (old) => document.getElementById('history').value !== old &&
+      !document.getElementById('roll').disabled, watchTop, { timeout: 10000 });
+  } else {
+    await waitRollDone(page, before + 1);
+  }
+  return (await readHistory(page))[0];
+}
+
+// Gives the focus to the page itself: a click on the painted stage, in the
+// left margin beside the die.
+export async function focusPage(page) {
+  await page.mouse.click(12, 300);
+  assert.equal(await activeId(page), 'BODY');
+}
+
+export const activeId = (page) =>
+  page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName || '');
+
+// Reads the visible canvas through a copy, so that any kind of context on it
+// can be read: the colours at the given points (in canvas pixels, CSS pixels
+// times the device pixel ratio) and a digest of the whole picture.
+async function readFrame(page, points, digest) {
+  return page.evaluate(async ([pts, wantDigest]) => {
+    const frame = document.getElementById('frame');
+    const copy = document.createElement('canvas');
+    copy.width = frame.width;
+    copy.height = frame.height;
+    const g = copy.getContext('2d', { willReadFrequently: true });
+    g.drawImage(frame, 0, 0);
+    const data = g.getImageData(0, 0, copy.width, copy.height).data;
+    const colours = pts.map(([x, y]) => {
+      const i = (y * copy.width + x) * 4;
+      return [data[i], data[i + 1], data[i + 2]];
+    });
+    if (!wantDigest) return { colours };
+    const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
+    return { colours, digest: Array.from(hash, (b) => b.toString(16).padStart(2, '0')).join('') };
+  }, [points, digest]);
+}
+
+export const canvasPixels = async (page, points) => (await readFrame(page, points, false)).colours;
+
+// Tells whether anything on the canvas changed.
+export const canvasDigest = async (page) => (await readFrame(page, [], true)).digest;

@@ -1,0 +1,71 @@
+// The resting die read back from the canvas: the greys of the rolled face, its
+// three neighbours and the ring of six, the outline and speckles, and the
+// background around it; at start on face index 15, after a roll on the face
+// the history names, in two window sizes and at two device pixel ratios.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { oracleSuite } from './harness.mjs';
+import { canvasPixels, readHistory, rollOnce, parseLine } from './page.mjs';
+import { restingDie, samplePoints, backgroundPoints, clearSpeckles } from './die.mjs';
+
+const suite = oracleSuite();
+const BACKGROUND = [23, 21, 19];
+const OUTLINE = [126, 125, 121];
+
+// Reads CSS pixels: at a device pixel ratio above 1, the first device pixel of each.
+async function checkDie(page, face, W, H, dpr = 1) {
+  const canvasPixelsAt = (p, pts) => canvasPixels(p, pts.map(([x, y]) => [x * dpr, y * dpr]));
+  const die = restingDie(face, W, H);
+  const byZ = [...die.faces].sort((a, b) => b.z - a.z);
+  assert.equal(byZ[0].index, face);
+  // Ten faces painted: the rolled one, three neighbours, six of the next ring.
+  assert.deepEqual(byZ.map((f) => f.grey), [37, 32, 32, 32, 24, 24, 24, 24, 24, 24]);
+
+  for (const f of die.faces) {
+    const points = samplePoints(f);
+    assert.ok(points.length >= 3, `face ${f.index}: only ${points.length} safe points`);
+    const got = await canvasPixelsAt(page, points);
+    got.forEach((rgb, i) => assert.deepEqual(rgb, [f.grey, f.grey, f.grey],
+      `face index ${f.index} (z ${f.z.toFixed(3)}) at ${points[i]} with face ${face} at rest, ${W} x ${H}`));
+  }
+  const bg = backgroundPoints(die, W, H);
+  (await canvasPixelsAt(page, bg)).forEach((rgb, i) =>
+    assert.deepEqual(rgb, BACKGROUND, `background at ${bg[i]}, ${W} x ${H}`));
+
+  // The rolled face's lower edge is level: the 2-pixel outline crosses it with
+  // at least one row in the outline's own colour, in every column away from
+  // the corners.
+  const front = byZ[0];
+  const [, p1, p2] = front.corners;
+  assert.equal(p1[1], p2[1], 'the rolled face\'s lower edge is not level');
+  for (const x of [0.3, 0.4, 0.6, 0.7].map((t) => Math.round(p1[0] + (p2[0] - p1[0]) * t))) {
+    const column = await canvasPixelsAt(page, [-2, -1, 0, 1].map((d) => [x, p1[1] + d]));
+    assert.ok(column.some((rgb) => rgb.join() === OUTLINE.join()),
+      `no outline at x ${x} around y ${p1[1]}: ${JSON.stringify(column)}`);
+  }
+  // Speckles show brighter than their face where no text lies over them.
+  for (const f of byZ.slice(0, 4)) {
+    for (const [x0, y0, x1, y1] of clearSpeckles(f)) {
+      const around = [];
+      for (let y = Math.min(y0, y1) - 1; y <= Math.max(y0, y1) + 1; y++) {
+        for (let x = x0 - 1; x <= x1 + 1; x++) around.push([x, y]);
+      }
+      const brightest = Math.max(...(await canvasPixelsAt(page, around)).map((rgb) => rgb[0]));
+      assert.ok(brightest >= f.grey + 20, `no speckle of face ${f.index} at ${x0},${y0}: brightest ${brightest}`);
+    }
+  }
+}
+
+test('the die rests on face index 15 at start, then on each rolled face', async () => {
+  for (const [W, H, dpr, rolls] of [[1004, 701, 1, 2], [1600, 1000, 1, 2], [1004, 701, 2, 1]]) {
+    await suite.with({ viewport: { width: W, height: H }, deviceScaleFactor: dpr }, async (page) => {
+      await checkDie(page, 15, W, H, dpr);
+      for (let i = 0; i < rolls; i++) {
+        const { face } = parseLine(await rollOnce(page));
+        await checkDie(page, face, W, H, dpr);
+        console.log(`${W} x ${H}, device pixel ratio ${dpr}: face ${face + 1} at rest, greys, outline, speckles and background as drawn`);
+      }
+      assert.equal((await readHistory(page)).length, rolls);
+    });
+  }
+});

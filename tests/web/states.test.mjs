@@ -1,0 +1,190 @@
+// The three states of the page (waiting, rolling, showing a result), what each
+// shows in the controls and the live region, and pictures of each.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { oracleSuite, outFile, DEFAULT_VIEWPORT, waitUntil } from './harness.mjs';
+import {
+  startWatch, readWatch, readHistory, expectLine, rollDisabled, waitRollDone,
+  waitRollStarted, canvasDigest, activeId,
+} from './page.mjs';
+import {
+  TITLE, ROLL_CAPTION, SOUND_OFF, HISTORY_PLACEHOLDER, QUESTION_LIMIT, labelOf, guidanceOf, faceLine,
+} from './oracle-texts.mjs';
+
+const suite = oracleSuite();
+
+// The live region after a finished roll: label, face line and guidance, each
+// ending in a full stop (added unless it ends in one already), joined by spaces.
+const sentence = (text) => (/[.!?\u2026]$/.test(text) ? text : `${text}.`);
+const announcement = (face) => [labelOf(face), faceLine(face), guidanceOf(face)].map(sentence).join(' ');
+
+async function accessibleName(page, selector) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { nodes } = await cdp.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+    return nodes[0]?.name?.value ?? '';
+  } finally {
+    await cdp.detach();
+  }
+}
+
+test('waiting: title, controls, placeholder and names before the first roll', () =>
+  suite.with({}, async (page) => {
+    assert.equal(await page.title(), TITLE);
+    assert.equal((await page.locator('#roll').textContent()).trim(), ROLL_CAPTION);
+    assert.equal((await page.locator('#sound').textContent()).trim(), SOUND_OFF);
+    assert.equal(await rollDisabled(page), false);
+    assert.equal(await page.locator('#history').inputValue(), HISTORY_PLACEHOLDER);
+    assert.equal(await page.locator('#question').inputValue(), '');
+    const attrs = await page.evaluate(() => {
+      const q = document.getElementById('question'), h = document.getElementById('history');
+      const a = document.getElementById('announce');
+      const r = a.getBoundingClientRect();
+      return {
+        maxLength: q.maxLength, readOnly: h.readOnly, historyTab: h.tabIndex,
+        role: a.getAttribute('role'), live: a.getAttribute('aria-live'),
+        announceArea: r.width * r.height, errorOpen: document.getElementById('error').open,
+      };
+    });
+    const { announceArea, ...rest } = attrs;
+    assert.deepEqual(rest, {
+      maxLength: QUESTION_LIMIT, readOnly: true, historyTab: -1, role: 'status', live: 'polite',
+      errorOpen: false,
+    });
+    assert.ok(announceArea <= 1, `the live region is visible: ${announceArea} square px`);
+    // No control has the focus at start, so Space rolls at once.
+    assert.equal(await activeId(page), 'BODY');
+    for (const id of ['#question', '#roll', '#sound', '#history']) {
+      assert.notEqual(await accessibleName(page, id), '', `${id} has no accessible name`);
+    }
+    assert.equal(await accessibleName(page, '#roll'), ROLL_CAPTION);
+    await page.screenshot({ path: outFile('web-waiting.png') });
+  }));
+
+test('rolling then result: button disabled for about 1260 ms, die tumbling, line, live region', () =>
+  suite.with({}, async (page) => {
+    await startWatch(page);
+    const still = await canvasDigest(page);
+    await page.keyboard.press('Space');
+    await waitRollStarted(page);
+    // Mid-roll the die moves from one tick to the next.
+    await page.waitForTimeout(400);
+    assert.equal(await rollDisabled(page), true);
+    const a = await canvasDigest(page);
+    await page.screenshot({ path: outFile('web-rolling.png') });
+    await page.waitForTimeout(150);
+    const b = await canvasDigest(page);
+    assert.notEqual(a, still, 'the canvas did not change when the roll started');
+    assert.notEqual(a, b, 'the die did not move between two ticks');
+    await waitRollDone(page, 1);
+    const { rolls } = await readWatch(page);
+    assert.equal(rolls.length, 1);
+    console.log(`one roll: ${rolls[0].ms.toFixed(0)} ms with the button disabled`);
+
+    const lines = await readHistory(page);
+    assert.equal(lines.length, 1);
+    const { face } = expectLine(lines[0], '');
+    assert.equal((await page.locator('#announce').textContent()).trim(), announcement(face));
+    // At rest the picture stays as it is: nothing animates between rolls.
+    const rest = await canvasDigest(page);
+    await page.waitForTimeout(300);
+    assert.equal(await canvasDigest(page), rest, 'the canvas changed after the roll had finished');
+    await page.screenshot({ path: outFile('web-result.png') });
+
+    // A second roll: the announcement follows the new result.
+    await page.locator('#roll').click();
+    await waitRollDone(page, 2);
+    const second = expectLine((await readHistory(page))[0], '');
+    assert.equal((await page.locator('#announce').textContent()).trim(), announcement(second.face));
+  }));
+
+test('the canvas is the viewport, its backing store at the device pixel ratio', async () => {
+  for (const deviceScaleFactor of [1, 2]) {
+    await suite.with({ deviceScaleFactor }, async (page) => {
+      const size = await page.evaluate(() => {
+        const f = document.getElementById('frame'), r = f.getBoundingClientRect();
+        return { w: f.width, h: f.height, cssW: r.width, cssH: r.height, dpr: devicePixelRatio };
+      });
+      assert.deepEqual(size, {
+        w: DEFAULT_VIEWPORT.width * deviceScaleFactor, h: DEFAULT_VIEWPORT.height * deviceScaleFactor,
+        cssW: DEFAULT_VIEWPORT.width, cssH: DEFAULT_VIEWPORT.height, dpr: deviceScaleFactor,
+      });
+    });
+  }
+});
+
+test('the content security policy refuses scripts, images and connections from elsewhere', () =>
+  suite.with({ allowConsole: [/Content Security Policy/] }, async (page, session) => {
+    const result = await page.evaluate(async () => {
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
+      const elsewhere = 'http://127.0.0.2:9';
+      const img = new Image();
+      img.src = `${elsewhere}/x.png`;
+      document.body.append(img);
+      const inline = document.createElement('script');
+      inline.textContent = 'window.__inline = 1';
+      document.head.append(inline);
+      const remote = document.createElement('script');
+      remote.src = `${elsewhere}/x.js`;
+      document.head.append(remote);
+      let fetched = 'not refused';
+      try { await fetch(`${elsewhere}/`); } catch (e) { fetched = e.name; }
+      await new Promise((r) => setTimeout(r, 300));
+      img.remove();
+      return { violations: [...new Set(violations)].sort(), fetched, inline: window.__inline };
+    });
+    assert.deepEqual(result, {
+      violations: ['connect-src', 'img-src', 'script-src-elem'],
+      fetched: 'TypeError', inline: undefined,
+    });
+    assert.deepEqual([...session.blocked].sort(), ['http://127.0.0.2:9/x.js', 'http://127.0.0.2:9/x.png']);
+  }));
+
+// Records the start of every sound the page schedules, in page time.
+const RECORD_BEEPS = () => {
+  window.__beeps = [];
+  const start = AudioScheduledSourceNode.prototype.start;
+  AudioScheduledSourceNode.prototype.start = function recordedStart(...args) {
+    window.__beeps.push(performance.now());
+    return start.apply(this, args);
+  };
+};
+
+test('with sound on a roll beeps four times, evenly, before it ends; switched off it stops at once', () =>
+  suite.with({ initScripts: [RECORD_BEEPS] }, async (page) => {
+    const rollTimes = async () => {
+      await startWatch(page);
+      await page.locator('#roll').click();
+      await waitRollStarted(page);
+      await waitRollDone(page, (await readHistory(page)).length + 1);
+      const { events } = await readWatch(page);
+      return [events[1].t, events[2].t];
+    };
+    await rollTimes();
+    assert.deepEqual(await page.evaluate(() => window.__beeps), [], 'a roll with sound off beeped');
+
+    await page.locator('#sound').click();
+    assert.equal((await page.locator('#sound').textContent()).trim(), 'Sound: On');
+    const [start, end] = await rollTimes();
+    const beeps = await page.evaluate(() => window.__beeps.splice(0));
+    assert.equal(beeps.length, 4, `${beeps.length} beeps in one roll`);
+    // Ticks 6, 12, 18 and 24 of 28: six ticks apart, the last four ticks before the end.
+    const gaps = beeps.slice(1).map((t, i) => t - beeps[i]);
+    assert.ok(beeps[0] > start && beeps[3] < end, 'a beep outside the roll');
+    assert.ok(gaps.every((g) => g > 150), `beeps ${gaps.map((g) => g.toFixed(0))} ms apart`);
+    assert.ok(end - beeps[3] > 100, `the last beep ${(end - beeps[3]).toFixed(0)} ms before the end`);
+    console.log(`beeps at ${beeps.map((t) => (t - start).toFixed(0)).join(', ')} ms of a ${(end - start).toFixed(0)} ms roll`);
+
+    // Switched off right after the first beep: no more in that roll.
+    await page.locator('#roll').click();
+    await waitUntil(page, () => window.__beeps.length > 0, null, { timeout: 5000, interval: 5 });
+    await page.locator('#sound').click();
+    await waitRollDone(page, 3);
+    assert.equal((await page.evaluate(() => window.__beeps.splice(0))).length, 1, 'beeps after sound off');
+
+    await rollTimes();
+    assert.deepEqual(await page.evaluate(() => window.__beeps), [], 'a roll after sound off beeped');
+  }));

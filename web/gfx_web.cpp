@@ -1,0 +1,456 @@
+// The drawing surface on a Canvas 2D back buffer. Device contexts, their
+// selections, saved states and clip regions are kept here, as GDI keeps them;
+// the page is told only what reaches pixels, and only when it changes.
+#include <string.h>
+#include <wchar.h>
+
+#include "app/gfx.h"
+#include "web/gfx_web.h"
+#include "web/imports.h"
+
+enum ObjectKind { KIND_FREE, KIND_BRUSH, KIND_PEN, KIND_FONT, KIND_BITMAP, KIND_REGION };
+
+struct GfxObjectT {
+    int32_t kind;
+    GfxColor colour;  // brush, pen
+    int32_t width;    // pen
+    int32_t font;     // font: the page's id
+    int32_t w, h;     // bitmap
+    GfxPoint points[3];
+    int32_t count;  // region
+};
+
+struct GfxWindow {};
+
+namespace {
+
+const int OBJECT_CAPACITY = 64;
+const int SAVE_DEPTH = 16;
+const int RUN_CAPACITY = 256;  // pixel runs of one-pixel lines, drawn as one path
+const int32_t NO_COLOUR = -1;
+
+struct DcState {
+    GfxObject pen;
+    GfxObject brush;
+    GfxObject font;
+    GfxObject bitmap;
+    GfxColor textColour;
+    int32_t bkMode;
+    int32_t clipCount;  // 0: no clip region
+    GfxPoint clip[3];
+};
+
+}  // namespace
+
+struct GfxDC {
+    int32_t alive;
+    int32_t memory;
+    DcState state;
+    DcState saved[SAVE_DEPTH];
+    int32_t savedCount;
+    GfxPoint position;
+};
+
+namespace {
+
+GfxObjectT objects[OBJECT_CAPACITY];
+// What a new device context holds before anything is selected.
+GfxObjectT stockPen = {KIND_PEN, 0, 1, 0, 0, 0, {}, 0};
+GfxObjectT stockBrush = {KIND_BRUSH, 0xFFFFFF, 0, 0, 0, 0, {}, 0};
+GfxObjectT stockFont = {KIND_FONT, 0, 0, 0, 0, 0, {}, 0};
+GfxObjectT stockBitmap = {KIND_BITMAP, 0, 0, 0, 1, 1, {}, 0};
+int32_t nextFontId = 1;
+
+GfxWindow mainWindow;
+GfxDC windowDc;
+GfxDC memoryDc;
+int32_t clientW = 860;
+int32_t clientH = 650;
+
+// What the page's canvas currently has.
+int32_t sentClipCount = 0;
+GfxPoint sentClip[3];
+
+int32_t runs[RUN_CAPACITY * 4];
+int32_t runCount = 0;
+int32_t runColour = NO_COLOUR;
+
+DcState FreshState() {
+    DcState s;
+    memset(&s, 0, sizeof s);
+    s.pen = &stockPen;
+    s.brush = &stockBrush;
+    s.font = &stockFont;
+    s.bitmap = &stockBitmap;
+    s.textColour = 0;
+    s.bkMode = 2;  // OPAQUE
+    return s;
+}
+
+GfxObject NewObject(int32_t kind) {
+    for (GfxObjectT& o : objects) {
+        if (o.kind == KIND_FREE) {
+            memset(&o, 0, sizeof o);
+            o.kind = kind;
+            return &o;
+        }
+    }
+    return nullptr;  // as a failed creation: nothing is drawn with it
+}
+
+void FlushRuns() {
+    if (runCount > 0) JsGfxRuns(runs, runCount, (int32_t)runColour);
+    runCount = 0;
+}
+
+bool SameClip(const DcState& s) {
+    if (s.clipCount != sentClipCount) return false;
+    for (int32_t i = 0; i < s.clipCount; ++i) {
+        if (s.clip[i].x != sentClip[i].x || s.clip[i].y != sentClip[i].y) return false;
+    }
+    return true;
+}
+
+// Only the back buffer is drawn into; the window's context is only copied to.
+bool Drawable(GfxDC* dc) { return dc == &memoryDc && dc->alive; }
+
+void SyncClip(const DcState& s) {
+    if (SameClip(s)) return;
+    FlushRuns();
+    int32_t xy[6];
+    for (int32_t i = 0; i < s.clipCount; ++i) {
+        xy[2 * i] = s.clip[i].x;
+        xy[2 * i + 1] = s.clip[i].y;
+    }
+    JsGfxClip(xy, s.clipCount);
+    sentClipCount = s.clipCount;
+    memcpy(sentClip, s.clip, sizeof sentClip);
+}
+
+bool IsSelected(GfxObject o) {
+    const GfxDC* dcs[2] = {&windowDc, &memoryDc};
+    for (const GfxDC* dc : dcs) {
+        if (!dc->alive) continue;
+        const DcState& s = dc->state;
+        if (s.pen == o || s.brush == o || s.font == o || s.bitmap == o) return true;
+    }
+    return false;
+}
+
+void AddRun(int32_t x, int32_t y, int32_t w, int32_t h, GfxColor colour) {
+    if ((int32_t)colour != runColour || runCount == RUN_CAPACITY) {
+        FlushRuns();
+        runColour = (int32_t)colour;
+    }
+    int32_t* r = runs + 4 * runCount++;
+    r[0] = x;
+    r[1] = y;
+    r[2] = w;
+    r[3] = h;
+}
+
+void Plot(int32_t x, int32_t y, int32_t width, GfxColor colour) {
+    // A wide pen's square sits on the pixel, reaching up and left of it.
+    const int32_t off = (width - 1) / 2;
+    AddRun(x - off, y - off, width, width, colour);
+}
+
+int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+
+// A triangle's pixels as a GDI region holds them: a pixel is in when its point
+// is inside, or on a top or left edge.
+struct PixelClip {
+    int32_t on;
+    GfxPoint p[3];
+};
+
+PixelClip ClipOf(const DcState& s) {
+    PixelClip c;
+    c.on = s.clipCount == 3;
+    memcpy(c.p, s.clip, sizeof c.p);
+    if (!c.on) return c;
+    const int64_t area = (int64_t)(c.p[1].x - c.p[0].x) * (c.p[2].y - c.p[0].y) -
+                         (int64_t)(c.p[1].y - c.p[0].y) * (c.p[2].x - c.p[0].x);
+    if (area < 0) {
+        const GfxPoint t = c.p[1];
+        c.p[1] = c.p[2];
+        c.p[2] = t;
+    }
+    if (area == 0) c.on = -1;  // an empty region: nothing gets through
+    return c;
+}
+
+bool InClip(const PixelClip& c, int32_t x, int32_t y) {
+    if (c.on == 0) return true;
+    if (c.on < 0) return false;
+    for (int k = 0; k < 3; ++k) {
+        const GfxPoint& a = c.p[k];
+        const GfxPoint& b = c.p[(k + 1) % 3];
+        const int64_t dx = b.x - a.x;
+        const int64_t dy = b.y - a.y;
+        const int64_t w = dx * (y - a.y) - dy * (x - a.x);
+        const bool topLeft = (dy == 0 && dx > 0) || dy < 0;
+        if (w < 0 || (w == 0 && !topLeft)) return false;
+    }
+    return true;
+}
+
+// Bresenham's line without its end point, as GDI draws with a cosmetic pen,
+// cut to the clip pixel by pixel; neighbouring pixels on one row (or column)
+// are joined into one run.
+void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, GfxColor colour,
+          const PixelClip& clip) {
+    const int32_t ax = Abs(x1 - x0);
+    const int32_t ay = Abs(y1 - y0);
+    const int32_t sx = x1 > x0 ? 1 : -1;
+    const int32_t sy = y1 > y0 ? 1 : -1;
+    const bool xMajor = ax >= ay;
+    const int32_t steps = xMajor ? ax : ay;
+    int32_t runX = 0, runY = 0, runLen = 0;  // the run's smallest pixel and its length
+    int32_t lastX = 0, lastY = 0;
+    for (int32_t i = 0; i < steps; ++i) {
+        // Minor offset i * minor / major, rounded half up.
+        int32_t x, y;
+        if (xMajor) {
+            x = x0 + sx * i;
+            y = y0 + sy * ((2 * i * ay + ax) / (2 * ax));
+        } else {
+            y = y0 + sy * i;
+            x = x0 + sx * ((2 * i * ax + ay) / (2 * ay));
+        }
+        const bool in = InClip(clip, x, y);
+        if (width != 1) {
+            if (in) Plot(x, y, width, colour);
+            continue;
+        }
+        const bool joins = runLen > 0 && in && (xMajor ? y == lastY : x == lastX);
+        if (!joins && runLen > 0) {
+            AddRun(runX, runY, xMajor ? runLen : 1, xMajor ? 1 : runLen, colour);
+            runLen = 0;
+        }
+        if (!in) continue;
+        if (runLen == 0) {
+            runX = x;
+            runY = y;
+        }
+        if (x < runX) runX = x;
+        if (y < runY) runY = y;
+        runLen += 1;
+        lastX = x;
+        lastY = y;
+    }
+    if (runLen > 0) AddRun(runX, runY, xMajor ? runLen : 1, xMajor ? 1 : runLen, colour);
+}
+
+}  // namespace
+
+GfxObject WebCreateFont(int32_t height, int32_t weight, const wchar_t* face) {
+    GfxObject font = NewObject(KIND_FONT);
+    if (!font) return nullptr;
+    font->font = nextFontId++;
+    JsGfxFont(font->font, height, weight, face);
+    return font;
+}
+
+void WebSetClientSize(int32_t w, int32_t h) {
+    clientW = w;
+    clientH = h;
+}
+
+GfxDC* GfxBeginPaint(GfxWindow* window, GfxPaint* paint) {
+    (void)window;
+    memset(paint, 0, sizeof *paint);
+    windowDc.alive = 1;
+    windowDc.memory = 0;
+    windowDc.state = FreshState();
+    windowDc.savedCount = 0;
+    return &windowDc;
+}
+
+void GfxEndPaint(GfxWindow* window, const GfxPaint* paint) {
+    (void)window;
+    (void)paint;
+    windowDc.alive = 0;
+}
+
+void GfxGetClientRect(GfxWindow* window, GfxRect* rect) {
+    (void)window;
+    *rect = GfxRect{0, 0, clientW, clientH};
+}
+
+GfxDC* GfxCreateCompatibleDC(GfxDC* dc) {
+    (void)dc;
+    // One back buffer at a time is all a frame needs.
+    if (memoryDc.alive) return nullptr;
+    memoryDc.alive = 1;
+    memoryDc.memory = 1;
+    memoryDc.state = FreshState();
+    memoryDc.savedCount = 0;
+    memoryDc.position = GfxPoint{0, 0};
+    return &memoryDc;
+}
+
+GfxObject GfxCreateCompatibleBitmap(GfxDC* dc, int32_t w, int32_t h) {
+    (void)dc;
+    GfxObject bitmap = NewObject(KIND_BITMAP);
+    if (!bitmap) return nullptr;
+    bitmap->w = w;
+    bitmap->h = h;
+    return bitmap;
+}
+
+void GfxDeleteDC(GfxDC* dc) {
+    if (!dc || dc != &memoryDc) return;
+    FlushRuns();
+    memoryDc.alive = 0;
+}
+
+void GfxBitBlt(GfxDC* dst, int32_t x, int32_t y, int32_t w, int32_t h, GfxDC* src, int32_t sx,
+               int32_t sy, uint32_t rop) {
+    (void)x, (void)y, (void)w, (void)h, (void)sx, (void)sy, (void)rop;
+    if (dst != &windowDc || !Drawable(src)) return;
+    FlushRuns();
+    JsGfxPresent();
+}
+
+GfxObject GfxCreateSolidBrush(GfxColor color) {
+    GfxObject brush = NewObject(KIND_BRUSH);
+    if (brush) brush->colour = color & 0xFFFFFF;
+    return brush;
+}
+
+GfxObject GfxCreatePen(int style, int width, GfxColor color) {
+    (void)style;  // solid is the only style drawn
+    GfxObject pen = NewObject(KIND_PEN);
+    if (!pen) return nullptr;
+    pen->colour = color & 0xFFFFFF;
+    pen->width = width < 1 ? 1 : width;
+    return pen;
+}
+
+GfxObject GfxCreatePolygonRgn(const GfxPoint* points, int count, int fillMode) {
+    (void)fillMode;  // a triangle fills the same either way
+    if (count != 3) return nullptr;
+    GfxObject region = NewObject(KIND_REGION);
+    if (!region) return nullptr;
+    memcpy(region->points, points, sizeof region->points);
+    region->count = 3;
+    return region;
+}
+
+GfxObject GfxSelectObject(GfxDC* dc, GfxObject object) {
+    if (!dc || !dc->alive || !object) return nullptr;
+    DcState& s = dc->state;
+    GfxObject previous = nullptr;
+    switch (object->kind) {
+    case KIND_PEN: previous = s.pen; s.pen = object; break;
+    case KIND_BRUSH: previous = s.brush; s.brush = object; break;
+    case KIND_FONT: previous = s.font; s.font = object; break;
+    case KIND_BITMAP:
+        if (!dc->memory) return nullptr;
+        previous = s.bitmap;
+        s.bitmap = object;
+        // A new size (or pixel ratio) clears the canvas and its state, its clip included.
+        if (object != &stockBitmap) {
+            FlushRuns();
+            if (JsGfxBackSize(object->w, object->h)) sentClipCount = 0;
+        }
+        break;
+    case KIND_REGION:
+        GfxSelectClipRgn(dc, object);
+        return nullptr;
+    default: return nullptr;
+    }
+    return previous;
+}
+
+void GfxDeleteObject(GfxObject object) {
+    if (!object || object < objects || object >= objects + OBJECT_CAPACITY) return;
+    // GDI refuses to delete what a device context still holds.
+    if (IsSelected(object)) return;
+    object->kind = KIND_FREE;
+}
+
+void GfxFillRect(GfxDC* dc, const GfxRect* rect, GfxObject brush) {
+    if (!Drawable(dc) || !brush || brush->kind != KIND_BRUSH) return;
+    if (rect->right <= rect->left || rect->bottom <= rect->top) return;
+    SyncClip(dc->state);
+    FlushRuns();
+    JsGfxFillRect(rect->left, rect->top, rect->right, rect->bottom, (int32_t)brush->colour);
+}
+
+void GfxPolygon(GfxDC* dc, const GfxPoint* points, int count) {
+    if (!Drawable(dc) || count < 2 || count > 16) return;
+    SyncClip(dc->state);
+    FlushRuns();
+    int32_t xy[32];
+    for (int i = 0; i < count; ++i) {
+        xy[2 * i] = points[i].x;
+        xy[2 * i + 1] = points[i].y;
+    }
+    const DcState& s = dc->state;
+    JsGfxPolygon(xy, count, (int32_t)s.brush->colour, (int32_t)s.pen->colour, s.pen->width);
+}
+
+void GfxMoveTo(GfxDC* dc, int32_t x, int32_t y) {
+    if (!dc || !dc->alive) return;
+    dc->position = GfxPoint{x, y};
+}
+
+void GfxLineTo(GfxDC* dc, int32_t x, int32_t y) {
+    if (!Drawable(dc)) return;
+    // Lines are cut here, exactly; the page's clip is for text and fills.
+    SyncClip(dc->state);
+    const GfxObjectT* pen = dc->state.pen;
+    Line(dc->position.x, dc->position.y, x, y, pen->width, pen->colour, ClipOf(dc->state));
+    dc->position = GfxPoint{x, y};
+}
+
+void GfxSetTextColor(GfxDC* dc, GfxColor color) {
+    if (dc && dc->alive) dc->state.textColour = color & 0xFFFFFF;
+}
+
+void GfxSetBkMode(GfxDC* dc, int mode) {
+    if (dc && dc->alive) dc->state.bkMode = mode;
+}
+
+void GfxDrawText(GfxDC* dc, const wchar_t* text, int length, GfxRect* rect, unsigned flags) {
+    if (!Drawable(dc) || !text) return;
+    const size_t n = length < 0 ? wcslen(text) : (size_t)length;
+    if (n == 0) return;
+    SyncClip(dc->state);
+    FlushRuns();
+    const DcState& s = dc->state;
+    JsGfxText(text, (int32_t)n, rect->left, rect->top, rect->right, rect->bottom, flags,
+              s.font->font, (int32_t)s.textColour);
+}
+
+int GfxSaveDC(GfxDC* dc) {
+    if (!dc || !dc->alive || dc->savedCount == SAVE_DEPTH) return 0;
+    dc->saved[dc->savedCount++] = dc->state;
+    return dc->savedCount;
+}
+
+void GfxRestoreDC(GfxDC* dc, int saved) {
+    if (!dc || !dc->alive) return;
+    // A negative number counts back from the latest save.
+    const int index = saved < 0 ? dc->savedCount + saved + 1 : saved;
+    if (index < 1 || index > dc->savedCount) return;
+    dc->state = dc->saved[index - 1];
+    dc->savedCount = index - 1;
+}
+
+void GfxSelectClipRgn(GfxDC* dc, GfxObject region) {
+    if (!dc || !dc->alive) return;
+    DcState& s = dc->state;
+    if (!region) {
+        s.clipCount = 0;
+        return;
+    }
+    if (region->kind != KIND_REGION) return;
+    // The context's own copy: the region may be deleted at once.
+    memcpy(s.clip, region->points, sizeof s.clip);
+    s.clipCount = region->count;
+}
+
+GfxWindow* WebMainWindow() { return &mainWindow; }

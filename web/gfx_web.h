@@ -1,0 +1,13 @@
+// What the web shell needs of the drawing surface beyond app/gfx.h.
+#pragma once
+#include <stdint.h>
+#include <wchar.h>
+
+#include "app/gfx.h"
+
+// A font by em height in pixels (negative, as the painters' fonts are given) and weight.
+GfxObject WebCreateFont(int32_t height, int32_t weight, const wchar_t* face);
+// The client area in CSS pixels, which GfxGetClientRect reports.
+void WebSetClientSize(int32_t w, int32_t h);
+// The one window the shell paints.
+GfxWindow* WebMainWindow();
