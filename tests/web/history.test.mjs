@@ -43,8 +43,16 @@ async function ask(page, how, input) {
 }
 
 test('21 rolls keep the latest 20 lines, newest first, each with its question as typed', () =>
-  suite.with({}, async (page) => {
+  suite.with({}, async (page, { urls }) => {
     const elementsBefore = await page.evaluate(() => document.getElementsByTagName('*').length);
+    // The worker's caching and the icon follow the load; after them the page
+    // asks for nothing, however many rolls it makes.
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    let settled;
+    do {
+      settled = urls.length;
+      await new Promise((r) => setTimeout(r, 500));
+    } while (urls.length !== settled);
     const seen = [];
     const wrong = [];
     let n = 0;
@@ -74,6 +82,7 @@ test('21 rolls keep the latest 20 lines, newest first, each with its question as
       injected: window.__injected,
     }));
     assert.deepEqual(after, { elements: elementsBefore, images: 0, injected: undefined });
+    assert.deepEqual(urls.slice(settled), [], 'requests made while rolling');
   }));
 
 test('the question is the one in the box when the roll starts', () =>
