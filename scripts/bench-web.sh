@@ -7,9 +7,7 @@ set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 source "$ROOT/scripts/web-common.sh"
 
-if grep -qw web "$ROOT/scripts/setup.sh"; then
-  "$ROOT/scripts/setup.sh" web >&2 || exit 1
-fi
+"$ROOT/scripts/setup.sh" web >&2 || exit 1
 # A fresh site folder, so no file of an earlier build is served or counted.
 rm -rf "$WEB_SITE"
 build_web || exit 1

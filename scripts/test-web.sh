@@ -9,13 +9,7 @@ source "$ROOT/scripts/web-common.sh"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # The web packages (clang, wasi-libc, libc++ for wasm32, node, npm, chromium).
-if grep -qw web "$ROOT/scripts/setup.sh"; then
-  "$ROOT/scripts/setup.sh" web || exit 1
-else
-  for tool in clang++-14 wasm-ld-14 cmake node npm /usr/lib/chromium/chromium; do
-    command -v "$tool" >/dev/null || { echo "test-web.sh: $tool is missing" >&2; exit 1; }
-  done
-fi
+"$ROOT/scripts/setup.sh" web || exit 1
 
 start=$(date +%s)
 # A fresh site folder, so no file of an earlier build is served or counted.

@@ -1,15 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both trees and runs every test through CTest:
 # the native core under sanitizers, then the Win32 tests and the end-to-end
-# tests under Wine on a virtual screen of its own; then the web build's tests,
-# where the tree has them.
+# tests under Wine on a virtual screen of its own; then the web build's tests.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
-WEB_TESTS="$ROOT/scripts/test-web.sh"
-groups=(test)
-[ -f "$WEB_TESTS" ] && groups+=(web)
-"$ROOT/scripts/setup.sh" "${groups[@]}" || exit 1
+"$ROOT/scripts/setup.sh" test web || exit 1
 start=$(date +%s)
 build_native || exit 1
 build_win || exit 1
@@ -26,8 +22,6 @@ ctest --test-dir "$NATIVE_DIR" -j "$JOBS" --output-on-failure --timeout 120 || r
 echo "== Win32 and end-to-end tests (MinGW-w64, under Wine)"
 ctest --test-dir "$WIN_DIR" -j "$JOBS" --output-on-failure --timeout 300 || rc=1
 stop_virtual_screen
-if [ -f "$WEB_TESTS" ]; then
-  echo "== web build tests"
-  "$WEB_TESTS" || rc=1
-fi
+echo "== web build tests"
+"$ROOT/scripts/test-web.sh" || rc=1
 exit $rc
