@@ -17,6 +17,7 @@ rm -rf "$WEB_SITE"
 build_web || exit 1
 echo "test-web.sh: web build took $(( $(date +%s) - start )) s"
 
+keep_tools_out_of_home
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 (cd "$ROOT/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) || exit 1
 

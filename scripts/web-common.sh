@@ -16,3 +16,11 @@ build_web() {
   fi
   rm -f "$log"
 }
+
+# The browser's and npm's own files (crash report folders, the sound server's
+# cookie, npm's cache) go under the build tree, not into the user's home.
+keep_tools_out_of_home() {
+  export XDG_CONFIG_HOME="$WEB_DIR/home/config" XDG_CACHE_HOME="$WEB_DIR/home/cache"
+  export npm_config_cache="$WEB_DIR/home/npm"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+}
