@@ -7,6 +7,7 @@
 #include "oracle/outcome.h"
 #include "oracle/platform.h"
 #include "oracle/roll.h"
+#include "tests/support/fairness.h"
 
 extern "C" __attribute__((import_module("env"), import_name("genRandom32")))
 int32_t GenRandom32(uint32_t* value);
@@ -26,18 +27,8 @@ void PlatformInvalidate(UiWindow) {}
 
 namespace {
 
-// The seven answers in table order; a face belongs to the one its label names.
-const wchar_t* const kAnswers[7] = {L"No, and...", L"No",  L"Maybe, but...", L"Maybe",
-                                    L"Yes, but...", L"Yes", L"Yes, and..."};
 int32_t faceCounts[20];
 int32_t answerCounts[7];
-
-int AnswerOf(int32_t face) {
-    for (int k = 0; k < 7; ++k) {
-        if (wcscmp(kOutcomeLabels[face], kAnswers[k]) == 0) return k;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -67,4 +58,29 @@ extern "C" __attribute__((export_name("facesOfAnswer"))) int32_t FacesOfAnswer(i
     int32_t n = 0;
     for (int32_t f = 0; f < 20; ++f) n += AnswerOf(f) == answer ? 1 : 0;
     return n;
+}
+
+// The statistics of the draws so far: the faces against an even die, the
+// answers against their tabled shares.
+extern "C" __attribute__((export_name("faceChiSquare"))) double FaceChiSquare() {
+    long long observed[20];
+    double expected[20];
+    long long total = 0;
+    for (int f = 0; f < 20; ++f) total += observed[f] = faceCounts[f];
+    for (int f = 0; f < 20; ++f) expected[f] = (double)total / 20.0;
+    return ChiSquare(observed, expected, 20);
+}
+
+extern "C" __attribute__((export_name("answerChiSquare"))) double AnswerChiSquare() {
+    long long observed[7];
+    double expected[7];
+    long long total = 0;
+    for (int k = 0; k < 7; ++k) total += observed[k] = answerCounts[k];
+    for (int k = 0; k < 7; ++k) expected[k] = (double)total * kFacesPerAnswer[k] / 20.0;
+    return ChiSquare(observed, expected, 7);
+}
+
+extern "C" __attribute__((export_name("chiSquareP"))) double ChiSquarePExport(double statistic,
+                                                                             int32_t degrees) {
+    return ChiSquareP(statistic, degrees);
 }

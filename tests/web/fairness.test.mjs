@@ -7,16 +7,20 @@
 // removes (one part in 214748364 per face) does not: the rule is checked value
 // by value in the core's own tests.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { launchChromium, closeChromium, startServer, openPage, siteWithFixtures, FAIRNESS_WASM, waitUntil } from './harness.mjs';
-import { chiSquare, chiSquareP } from './chisquare.mjs';
 import { ANSWERS, FACES_PER_ANSWER } from './oracle-texts.mjs';
 
 const DRAWS = 1000000;
 // A fair draw falls below this once in a million runs.
 const P_FLOOR = 1e-6;
 
-test('the p-value code agrees with tabled chi-square quantiles and the closed form of 2 degrees', () => {
+test('the p-value code agrees with tabled chi-square quantiles and the closed form of 2 degrees', async () => {
+  // The module's own p-value code, as WebAssembly compiled it; nothing here draws.
+  const refuse = new Proxy({}, { get: (_, name) => () => { throw new Error(`reached ${String(name)}`); } });
+  const { instance } = await WebAssembly.instantiate(readFileSync(FAIRNESS_WASM), { env: refuse, wasi_snapshot_preview1: refuse });
+  const { chiSquareP } = instance.exports;
   const table = [[0.05, 30.1435, 19], [0.01, 36.1909, 19], [0.50, 18.3377, 19], [0.95, 10.1170, 19],
     [0.05, 12.5916, 6], [0.99, 0.8721, 6]];
   for (const [p, x, df] of table) {
@@ -41,10 +45,7 @@ test('a million draws through DrawFace with the browser\'s generator look even',
     assert.deepEqual(r.facesPerAnswer, FACES_PER_ANSWER, 'faces per answer in the core\'s table');
     assert.equal(r.faces.reduce((a, b) => a + b, 0), DRAWS);
 
-    const faceStatistic = chiSquare(r.faces, r.faces.map(() => DRAWS / 20));
-    const faceP = chiSquareP(faceStatistic, 19);
-    const answerStatistic = chiSquare(r.answers, FACES_PER_ANSWER.map((k) => DRAWS * k / 20));
-    const answerP = chiSquareP(answerStatistic, 6);
+    const { faceStatistic, faceP, answerStatistic, answerP } = r;
     console.log(`fairness: ${DRAWS} draws through genRandom32 (crypto.getRandomValues) in headless Chromium, ${r.ms.toFixed(0)} ms`);
     console.log(`fairness: faces   chi-square ${faceStatistic.toFixed(2)}, 19 degrees of freedom, p = ${faceP.toFixed(3)}`);
     console.log(`fairness: answers chi-square ${answerStatistic.toFixed(2)}, 6 degrees of freedom, p = ${answerP.toFixed(3)}`);
