@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/paint_window.h"
-#include "app/shell_win.h"
-#include "app/ui_resources.h"
+#include "ui/paint_window.h"
+#include "win32/shell.h"
+#include "ui/ui_resources.h"
 #include "oracle/roll.h"
 
 namespace {

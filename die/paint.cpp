@@ -6,7 +6,6 @@
 #include <stdint.h>
 #include <wchar.h>
 
-#include "app/ui_resources.h"
 #include "die/model.h"
 #include "oracle/outcome.h"
 
@@ -65,35 +64,27 @@ void Speckle(GfxDC* dc, const GfxPoint corners[3], int32_t face) {
     GfxDeleteObject(pen);
 }
 
-void DrawFaceText(GfxDC* dc, GfxObject font, GfxColor colour, const wchar_t* text,
-                  GfxRect rect, unsigned flags) {
-    GfxSelectObject(dc, font);
-    GfxSetTextColor(dc, colour);
-    GfxSetBkMode(dc, GFX_TRANSPARENT);
-    GfxDrawText(dc, text, -1, &rect, flags);
-}
-
 // The anchor sums in double before truncating, unlike the corners, so the two
 // can differ by a pixel left of or below the centre.
-void Label(GfxDC* dc, const DieView& view, int32_t face) {
+void Label(GfxDC* dc, const DieView& view, int32_t face, const DieFonts& fonts) {
     const Vec3& centre = view.centres[face];
     int32_t x = static_cast<int32_t>(static_cast<double>(view.centreX) + centre.x * view.scale);
     int32_t y = static_cast<int32_t>(static_cast<double>(view.centreY) - centre.y * view.scale);
 
-    DrawFaceText(dc, uiResources.bodyFont, GfxRgb(250, 250, 245), kOutcomeLabels[face],
+    GfxDrawTextItem(dc, fonts.label, GfxRgb(250, 250, 245), kOutcomeLabels[face],
                  GfxRect{x - 100, y - 26, x + 100, y + 30},
                  GFX_DT_CENTER | GFX_DT_VCENTER | GFX_DT_SINGLELINE);
-    DrawFaceText(dc, uiResources.bodyFont, GfxRgb(255, 255, 255), STAR_TEXT,
+    GfxDrawTextItem(dc, fonts.label, GfxRgb(255, 255, 255), STAR_TEXT,
                  GfxRect{x - 50, y - 55, x + 50, y - 27}, GFX_DT_CENTER);
     wchar_t number[8];
     swprintf(number, 8, L"%d", face + 1);
-    DrawFaceText(dc, uiResources.smallFont, GfxRgb(230, 230, 227), number,
+    GfxDrawTextItem(dc, fonts.number, GfxRgb(230, 230, 227), number,
                  GfxRect{x - 40, y + 27, x + 40, y + 48}, GFX_DT_CENTER);
 }
 
 }  // namespace
 
-void PaintDie(GfxDC* dc, const DieView& view) {
+void PaintDie(GfxDC* dc, const DieView& view, const DieFonts& fonts) {
     for (int32_t position = 0; position < 20; ++position) {
         int32_t face = view.drawOrder[position];
         double z = view.centres[face].z;
@@ -116,7 +107,7 @@ void PaintDie(GfxDC* dc, const DieView& view) {
         GfxDeleteObject(region);
 
         Speckle(dc, corners, face);
-        if (z > LABEL_MIN_Z) Label(dc, view, face);
+        if (z > LABEL_MIN_Z) Label(dc, view, face, fonts);
 
         GfxRestoreDC(dc, saved);
     }

@@ -1,5 +1,5 @@
-// What the oracle needs of the window system. platform_win.cpp implements it
-// with the real calls; tests link a recording implementation.
+// What the oracle needs of the window system. Each platform implements it once
+// (win32/platform.cpp, web/platform.cpp); tests link a recording implementation.
 #pragma once
 #include <stdint.h>
 #include <wchar.h>

@@ -57,7 +57,10 @@ void OnRollTimer() {
     PlatformInvalidate(UI_MAIN_WINDOW);
 }
 
+const wchar_t SOUND_OFF_TEXT[] = L"Sound: Off";
+const wchar_t SOUND_ON_TEXT[] = L"Sound: On";
+
 void ToggleSound() {
     oracleState.soundOn = oracleState.soundOn == 0 ? 1 : 0;
-    PlatformSetWindowText(UI_SOUND_BUTTON, oracleState.soundOn ? L"Sound: On" : L"Sound: Off");
+    PlatformSetWindowText(UI_SOUND_BUTTON, oracleState.soundOn ? SOUND_ON_TEXT : SOUND_OFF_TEXT);
 }

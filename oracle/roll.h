@@ -17,6 +17,10 @@ const int32_t ROLL_TICKS = 28;
 const int32_t BEEP_EVERY_TICKS = 6;
 const int QUESTION_CHARS = 241;
 
+// The sound button's captions; it starts with the first.
+extern const wchar_t SOUND_OFF_TEXT[];
+extern const wchar_t SOUND_ON_TEXT[];
+
 extern OracleState oracleState;
 extern wchar_t rollQuestion[QUESTION_CHARS];
 

@@ -16,7 +16,7 @@ trap 'rm -rf "$TMP"; stop_virtual_screen' EXIT
 # One server for the whole run, so that every start below finds it warm.
 /usr/lib/wine/wineserver64 -p 2>/dev/null
 
-EXE="$WIN_DIR/app/KestraneOracle.exe"
+EXE="$WIN_DIR/win32/KestraneOracle.exe"
 MINIMAL="$WIN_DIR/bench/minimal_window.exe"
 PROBE="$WIN_DIR/bench/bench_probe.exe"
 FRAMES="$WIN_DIR/bench/frame_bench.exe"

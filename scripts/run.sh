@@ -8,7 +8,7 @@ source "$(dirname "$0")/common.sh"
 build_win KestraneOracle
 if [ -z "${DISPLAY:-}" ]; then
   cat >&2 <<MSG
-run.sh: the oracle is built ($WIN_DIR/app/KestraneOracle.exe), but no display is set,
+run.sh: the oracle is built ($WIN_DIR/win32/KestraneOracle.exe), but no display is set,
 so there is nowhere to show its window. Run this from a desktop session, or give it
 a virtual screen (Debian's xvfb package) and watch that:
     xvfb-run -s "-screen 0 1366x768x24" ./scripts/run.sh
@@ -16,4 +16,4 @@ MSG
   exit 2
 fi
 ensure_wine_prefix run
-exec "$WINE" "$WIN_DIR/app/KestraneOracle.exe"
+exec "$WINE" "$WIN_DIR/win32/KestraneOracle.exe"

@@ -1,13 +1,15 @@
-// What the web shell needs of the drawing surface beyond app/gfx.h.
+// What the web shell needs of the drawing surface beyond gfx/gfx.h.
 #pragma once
 #include <stdint.h>
 #include <wchar.h>
 
-#include "app/gfx.h"
+#include "gfx/gfx.h"
 
 // A font by em height in pixels (negative, as the painters' fonts are given) and weight.
 GfxObject WebCreateFont(int32_t height, int32_t weight, const wchar_t* face);
 // The client area in CSS pixels, which GfxGetClientRect reports.
 void WebSetClientSize(int32_t w, int32_t h);
+// The page's id of a font made by WebCreateFont; 0 for anything else.
+int32_t WebFontId(GfxObject font);
 // The one window the shell paints.
 GfxWindow* WebMainWindow();

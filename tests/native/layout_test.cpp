@@ -2,7 +2,7 @@
 
 #include <stdint.h>
 
-#include "app/layout.h"
+#include "ui/layout.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui_resources.h"
+#include "ui/ui_resources.h"
 #include "die/model.h"
 #include "die/paint.h"
 #include "die/view.h"
@@ -228,7 +228,7 @@ TEST_F(PaintDieTest, CallSequenceOfUnlabelledThenLabelledFace) {
     PutAt(v, 7, 0);
     PutAt(v, 16, 1);
 
-    PaintDie(dc, v);
+    PaintDie(dc, v, UiDieFonts());
 
     size_t next = CheckFaceBlock(rec, dc, 0,
                                  FaceExpect{7, {{80, 400}, {180, 440}, {120, 340}}, 25, false, 0, 0,
@@ -262,7 +262,7 @@ TEST_F(PaintDieTest, SpeckleStrokesFollowTheFaceSeedAndFold) {
         Place(v, c.face, corners, Vec3{0.0, 0.0, 0.5});
         PutAt(v, c.face, c.position);
 
-        PaintDie(dc, v);
+        PaintDie(dc, v, UiDieFonts());
 
         std::vector<const GfxCall*> moves = rec.Calls(GfxOp::MoveTo);
         std::vector<const GfxCall*> lines = rec.Calls(GfxOp::LineTo);
@@ -303,7 +303,7 @@ TEST_F(PaintDieTest, VisibilityAndLabelThresholds) {
         DieView v = HiddenView(2.0, 200, 300);
         Place(v, 11, corners, Vec3{0.0, 0.0, c.z});
 
-        PaintDie(dc, v);
+        PaintDie(dc, v, UiDieFonts());
 
         EXPECT_EQ(c.polygons, rec.Count(GfxOp::Polygon));
         EXPECT_EQ(c.texts, rec.Count(GfxOp::DrawText));
@@ -329,7 +329,7 @@ TEST_F(PaintDieTest, GreyLevelByDepth) {
         dc = rec.MakeDC();
         DieView v = HiddenView(2.0, 200, 300);
         Place(v, 4, corners, Vec3{0.0, 0.0, c.z});
-        PaintDie(dc, v);
+        PaintDie(dc, v, UiDieFonts());
         std::vector<const GfxCall*> brushes = rec.Calls(GfxOp::CreateSolidBrush);
         ASSERT_EQ(1u, brushes.size());
         EXPECT_EQ(GfxRgb(c.grey, c.grey, c.grey), brushes[0]->color);
@@ -355,7 +355,7 @@ TEST_F(PaintDieTest, CornerAndAnchorRoundDifferently) {
         const ModelXY corners[3] = {{c.modelX, c.modelY}, {20, 0}, {0, 20}};
         Place(v, 19, corners, Vec3{c.modelX, c.modelY, 1.5});
 
-        PaintDie(dc, v);
+        PaintDie(dc, v, UiDieFonts());
 
         std::vector<const GfxCall*> polygons = rec.Calls(GfxOp::Polygon);
         ASSERT_EQ(1u, polygons.size());
@@ -377,7 +377,7 @@ TEST_F(PaintDieTest, RestPoseOfTheRealDie) {
         SCOPED_TRACE(face);
         ResetGfxForTest();
         dc = rec.MakeDC();
-        PaintDie(dc, ComputeDieView(face, 0, 28, 1004, 701));
+        PaintDie(dc, ComputeDieView(face, 0, 28, 1004, 701), UiDieFonts());
 
         std::map<uint32_t, int> greys;
         for (const GfxCall* b : rec.Calls(GfxOp::CreateSolidBrush)) greys[b->color & 0xFF]++;
@@ -433,7 +433,7 @@ TEST_F(PaintDieTest, LeavesTheDcAsFoundAndNothingBehind) {
         const std::vector<GfxDcState> savedBefore = dc->saved;
         const size_t first = rec.calls.size();
 
-        PaintDie(dc, ComputeDieView(p.face, p.rolling, p.tick, p.w, p.h));
+        PaintDie(dc, ComputeDieView(p.face, p.rolling, p.tick, p.w, p.h), UiDieFonts());
 
         EXPECT_TRUE(before == dc->state);
         ASSERT_EQ(savedBefore.size(), dc->saved.size());

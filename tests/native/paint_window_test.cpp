@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/paint_window.h"
-#include "app/ui_resources.h"
+#include "ui/paint_window.h"
+#include "ui/ui_resources.h"
 #include "die/model.h"
 #include "die/paint.h"
 #include "die/view.h"
@@ -256,7 +256,8 @@ TEST_F(PaintWindowTest, DieIsPaintedBetweenTitleAndPanel) {
 
             ResetGfxForTest(size.w, size.h);
             PaintDie(rec.MakeDC(), ComputeDieView(s.state.face, s.state.rolling, s.state.tick,
-                                                  size.w, size.h));
+                                                  size.w, size.h),
+                     UiDieFonts());
             std::vector<std::string> alone;
             for (const GfxCall& c : rec.calls) alone.push_back(Signature(c));
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/paint_window.h"
+#include "ui/paint_window.h"
 #include "die/model.h"
 #include "die/view.h"
 #include "oracle/history.h"

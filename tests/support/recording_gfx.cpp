@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/ui_resources.h"
+#include "ui/ui_resources.h"
 
 RecordingGfx recordingGfx;
 

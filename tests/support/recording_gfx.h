@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gfx.h"
+#include "gfx/gfx.h"
 
 enum class GfxOp {
     BeginPaint,

@@ -23,8 +23,8 @@ for type in "$@"; do
     cmake --build "$dir" -j "$jobs" --target KestraneOracle >/dev/null
   done
 
-  exe_a="$a/app/KestraneOracle.exe"
-  exe_b="$b/app/KestraneOracle.exe"
+  exe_a="$a/win32/KestraneOracle.exe"
+  exe_b="$b/win32/KestraneOracle.exe"
   sum_a="$(sha256sum "$exe_a" | cut -d' ' -f1)"
   sum_b="$(sha256sum "$exe_b" | cut -d' ' -f1)"
   echo "$type: $sum_a  $exe_a ($(stat -c %s "$exe_a") bytes)"

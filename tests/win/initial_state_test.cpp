@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/shell_win.h"
+#include "win32/shell.h"
 #include "die/view.h"
 #include "oracle/history.h"
 #include "oracle/outcome.h"

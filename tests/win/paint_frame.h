@@ -10,7 +10,7 @@
 
 #include "die/model.h"
 #include "die/view.h"
-#include "app/gfx.h"
+#include "gfx/gfx.h"
 
 struct Frame {
     int w, h;

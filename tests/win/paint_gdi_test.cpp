@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "app/paint_window.h"
+#include "ui/paint_window.h"
 #include "die/model.h"
 #include "die/view.h"
 #include "oracle/roll.h"

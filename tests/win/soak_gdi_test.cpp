@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "app/paint_window.h"
+#include "ui/paint_window.h"
 #include "oracle/roll.h"
 #include "win/paint_frame.h"
 #include "win/win_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell_win.h"
+#include "win32/shell.h"
 #include "oracle/roll.h"
 #include "win/win_fixture.h"
 

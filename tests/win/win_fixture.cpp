@@ -4,7 +4,7 @@
 #include <string.h>
 #include <wctype.h>
 
-#include "app/paint_window.h"
+#include "ui/paint_window.h"
 #include "oracle/history.h"
 #include "oracle/roll.h"
 #include "win/paint_frame.h"

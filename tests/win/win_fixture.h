@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/shell_win.h"
+#include "win32/shell.h"
 
 class MainWindowTest : public ::testing::Test {
 protected:

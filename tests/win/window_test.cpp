@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/ui_resources.h"
+#include "ui/ui_resources.h"
 #include "oracle/roll.h"
 #include "win/win_fixture.h"
 

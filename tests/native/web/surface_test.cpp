@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/gfx.h"
+#include "gfx/gfx.h"
 #include "web/gfx_web.h"
 #include "web/imports.h"
 
@@ -193,7 +193,7 @@ TEST_F(WebSurfaceTest, ClipIsTheContextsOwnCopyCutToThePixel) {
     GfxDeleteObject(decoy);
 }
 
-TEST_F(WebSurfaceTest, RestoreBringsBackSelectionColoursModeAndClip) {
+TEST_F(WebSurfaceTest, RestoreBringsBackSelectionColoursAndClip) {
     GfxObject font = WebCreateFont(-18, 400, L"Segoe UI");
     const int32_t fontId = Last("font")->args[0];
     GfxObject otherFont = WebCreateFont(-14, 400, L"Segoe UI");
@@ -210,7 +210,6 @@ TEST_F(WebSurfaceTest, RestoreBringsBackSelectionColoursModeAndClip) {
     GfxObject keptPen = GfxSelectObject(dc, pen);
     GfxObject keptBrush = GfxSelectObject(dc, brush);
     GfxSetTextColor(dc, GfxRgb(20, 21, 22));
-    GfxSetBkMode(dc, GFX_TRANSPARENT);
     GfxSelectClipRgn(dc, region);
 
     for (int relative = 0; relative < 2; ++relative) {
@@ -220,7 +219,6 @@ TEST_F(WebSurfaceTest, RestoreBringsBackSelectionColoursModeAndClip) {
         EXPECT_EQ(pen, GfxSelectObject(dc, otherPen));
         EXPECT_EQ(brush, GfxSelectObject(dc, otherBrush));
         GfxSetTextColor(dc, GfxRgb(30, 31, 32));
-        GfxSetBkMode(dc, 2);
         GfxSelectClipRgn(dc, otherRegion);
         GfxRestoreDC(dc, relative ? -1 : saved);
 

@@ -1,6 +1,7 @@
 // The drawing operations both painters use: a thin, portable face over GDI.
-// gfx_win.cpp maps every call one to one onto GDI32/USER32; tests link a
-// recording implementation of the same functions instead.
+// Each platform implements it once: win32/gfx.cpp maps every call one to one
+// onto GDI32/USER32, web/gfx.cpp onto a Canvas 2D back buffer; tests link a
+// recording implementation.
 #pragma once
 #include <stdint.h>
 #include <wchar.h>
@@ -11,7 +12,7 @@ struct GfxObjectT;  // a brush, pen, font, bitmap or region
 typedef GfxObjectT* GfxObject;
 
 typedef uint32_t GfxColor;  // 0x00BBGGRR, as COLORREF
-inline GfxColor GfxRgb(int r, int g, int b) {
+constexpr GfxColor GfxRgb(int r, int g, int b) {
     return (GfxColor)((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
 
@@ -64,3 +65,13 @@ void GfxDrawText(GfxDC* dc, const wchar_t* text, int length, GfxRect* rect, unsi
 int GfxSaveDC(GfxDC* dc);
 void GfxRestoreDC(GfxDC* dc, int saved);
 void GfxSelectClipRgn(GfxDC* dc, GfxObject region);
+
+// One text item: each sets font, colour and mode itself, since whatever was
+// drawn before may have left anything selected.
+inline void GfxDrawTextItem(GfxDC* dc, GfxObject font, GfxColor colour, const wchar_t* text,
+                            GfxRect rect, unsigned flags) {
+    GfxSelectObject(dc, font);
+    GfxSetTextColor(dc, colour);
+    GfxSetBkMode(dc, GFX_TRANSPARENT);
+    GfxDrawText(dc, text, -1, &rect, flags);
+}

@@ -7,9 +7,6 @@ const int IDC_ROLL = 102;
 const int IDC_SOUND = 103;
 const int IDC_HISTORY = 104;
 
-const int QUESTION_LIMIT = 240;
-const int MIN_TRACK_WIDTH = 860;
-const int MIN_TRACK_HEIGHT = 650;
 const int MAIN_WINDOW_WIDTH = 1020;
 const int MAIN_WINDOW_HEIGHT = 740;
 

@@ -1,4 +1,4 @@
-#include "app/shell_win.h"
+#include "win32/shell.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     // Device pixels throughout: the system must not stretch the window.

@@ -1,4 +1,4 @@
-#include "app/shell_win.h"
+#include "win32/shell.h"
 #include "oracle/roll.h"
 
 const wchar_t MAIN_WINDOW_CLASS[] = L"KestraneNativeOracle";

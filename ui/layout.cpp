@@ -1,4 +1,4 @@
-#include "app/layout.h"
+#include "ui/layout.h"
 
 ControlLayout ComputeControlLayout(int32_t w, int32_t h) {
     // The right column starts at the same edge as the painted text panel.

@@ -1,11 +1,11 @@
 // Every frame is composed whole in a back buffer and reaches the window in one
 // block copy, so nothing flickers and the update rectangle never matters.
-#include "app/paint_window.h"
+#include "ui/paint_window.h"
 
 #include <stdint.h>
 #include <wchar.h>
 
-#include "app/ui_resources.h"
+#include "ui/ui_resources.h"
 #include "die/paint.h"
 #include "die/view.h"
 #include "oracle/outcome.h"
@@ -20,16 +20,6 @@ GfxColor CaptionColour() { return GfxRgb(215, 183, 124); }
 GfxColor BrightColour() { return GfxRgb(241, 236, 225); }
 GfxColor MutedColour() { return GfxRgb(183, 173, 157); }
 
-// Each item sets font, colour and mode itself: the die painter and earlier
-// items may have left anything selected.
-void DrawItem(GfxDC* dc, GfxObject font, GfxColor colour, const wchar_t* text, GfxRect rect,
-              unsigned flags) {
-    GfxSelectObject(dc, font);
-    GfxSetTextColor(dc, colour);
-    GfxSetBkMode(dc, GFX_TRANSPARENT);
-    GfxDrawText(dc, text, -1, &rect, flags);
-}
-
 }  // namespace
 
 void ComposeFrame(GfxDC* back, int32_t w, int32_t h) {
@@ -38,29 +28,30 @@ void ComposeFrame(GfxDC* back, int32_t w, int32_t h) {
 
     GfxFillRect(back, &client, uiResources.backgroundBrush);
 
-    DrawItem(back, uiResources.smallFont, CaptionColour(), L"VOSKARI / STORY TOOLS",
+    GfxDrawTextItem(back, uiResources.smallFont, CaptionColour(), L"VOSKARI / STORY TOOLS",
              GfxRect{35, 28, 500, 52}, 0);
-    DrawItem(back, uiResources.titleFont, BrightColour(), L"The Kestrane D20 Oracle",
+    GfxDrawTextItem(back, uiResources.titleFont, BrightColour(), L"The Kestrane D20 Oracle",
              GfxRect{35, 73, w - 20, 128}, 0);
 
-    PaintDie(back, ComputeDieView(oracleState.face, oracleState.rolling, oracleState.tick, w, h));
+    PaintDie(back, ComputeDieView(oracleState.face, oracleState.rolling, oracleState.tick, w, h),
+             UiDieFonts());
 
     wchar_t faceLine[FACE_LINE_CHARS];
     const wchar_t* headline = HeadlineText(oracleState);
     const wchar_t* faceText = FaceLineText(oracleState, faceLine);
     const wchar_t* guidance = GuidanceText(oracleState);
 
-    DrawItem(back, uiResources.smallFont, CaptionColour(), L"YOUR QUESTION (OPTIONAL)",
+    GfxDrawTextItem(back, uiResources.smallFont, CaptionColour(), L"YOUR QUESTION (OPTIONAL)",
              GfxRect{x, 146, w - 35, 172}, 0);
-    DrawItem(back, uiResources.headlineFont, BrightColour(), headline,
+    GfxDrawTextItem(back, uiResources.headlineFont, BrightColour(), headline,
              GfxRect{x, 295, w - 25, 345}, 0);
-    DrawItem(back, uiResources.smallFont, CaptionColour(), faceText,
+    GfxDrawTextItem(back, uiResources.smallFont, CaptionColour(), faceText,
              GfxRect{x, 351, w - 25, 377}, 0);
-    DrawItem(back, uiResources.bodyFont, MutedColour(), guidance,
+    GfxDrawTextItem(back, uiResources.bodyFont, MutedColour(), guidance,
              GfxRect{x, 389, w - 35, h - 185}, GFX_DT_WORDBREAK);
-    DrawItem(back, uiResources.smallFont, CaptionColour(), L"RECENT ROLLS - THIS SESSION",
+    GfxDrawTextItem(back, uiResources.smallFont, CaptionColour(), L"RECENT ROLLS - THIS SESSION",
              GfxRect{35, h - 188, w - 35, h - 163}, 0);
-    DrawItem(back, uiResources.smallFont, MutedColour(), FOOTER_TEXT,
+    GfxDrawTextItem(back, uiResources.smallFont, MutedColour(), FOOTER_TEXT,
              GfxRect{35, h - 38, w - 35, h - 12}, GFX_DT_CENTER);
 }
 

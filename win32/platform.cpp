@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
-#include "app/shell_win.h"
+#include "win32/shell.h"
 #include "oracle/platform.h"
 
 static_assert(ORACLE_MB_OK == MB_OK && ORACLE_MB_ICONERROR == MB_ICONERROR, "message box flags");

@@ -3,7 +3,7 @@
 
 #include <stddef.h>
 
-#include "app/gfx.h"
+#include "gfx/gfx.h"
 
 static_assert(sizeof(PAINTSTRUCT) <= sizeof(GfxPaint), "GfxPaint too small for PAINTSTRUCT");
 static_assert(alignof(PAINTSTRUCT) <= alignof(GfxPaint), "GfxPaint under-aligned");

@@ -2,7 +2,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "app/gfx.h"
+#include "gfx/gfx.h"
 
 void PaintMainWindow(GfxWindow* window);
 // Everything of one frame but the buffer and the copy: any device context of w x h.

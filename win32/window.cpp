@@ -1,7 +1,7 @@
-#include "app/layout.h"
-#include "app/paint_window.h"
-#include "app/shell_win.h"
-#include "app/ui_resources.h"
+#include "ui/layout.h"
+#include "ui/paint_window.h"
+#include "win32/shell.h"
+#include "ui/ui_resources.h"
 #include "die/model.h"
 #include "oracle/roll.h"
 
@@ -11,12 +11,11 @@ HWND rollButton;
 HWND soundButton;
 HWND historyEdit;
 
-const COLORREF CONTROL_TEXT_COLOUR = RGB(240, 235, 225);
-const COLORREF CONTROL_BACK_COLOUR = RGB(37, 34, 30);
+static_assert(UI_WEIGHT_NORMAL == FW_NORMAL && UI_WEIGHT_SEMIBOLD == FW_SEMIBOLD, "font weights");
 
-static HFONT MakeFont(int height, int weight, const wchar_t* face) {
-    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0, face);
+static HFONT MakeFont(const UiFontSpec& font) {
+    return CreateFontW(font.height, 0, 0, 0, font.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0, font.face);
 }
 
 static HWND MakeControl(DWORD exStyle, const wchar_t* cls, const wchar_t* text, DWORD style,
@@ -29,22 +28,22 @@ static LRESULT OnCreate(HWND window) {
     // LayoutControls below reads mainWindow before CreateWindowExW has returned it.
     mainWindow = window;
 
-    uiResources.backgroundBrush = (GfxObject)CreateSolidBrush(RGB(23, 21, 19));
+    uiResources.backgroundBrush = (GfxObject)CreateSolidBrush(BACKGROUND_COLOUR);
     uiResources.controlBrush = (GfxObject)CreateSolidBrush(CONTROL_BACK_COLOUR);
-    uiResources.titleFont = (GfxObject)MakeFont(-34, FW_NORMAL, L"Georgia");
-    uiResources.bodyFont = (GfxObject)MakeFont(-18, FW_NORMAL, L"Segoe UI");
-    uiResources.headlineFont = (GfxObject)MakeFont(-32, FW_SEMIBOLD, L"Georgia");
-    uiResources.smallFont = (GfxObject)MakeFont(-14, FW_NORMAL, L"Segoe UI");
+    uiResources.titleFont = (GfxObject)MakeFont(TITLE_FONT);
+    uiResources.bodyFont = (GfxObject)MakeFont(BODY_FONT);
+    uiResources.headlineFont = (GfxObject)MakeFont(HEADLINE_FONT);
+    uiResources.smallFont = (GfxObject)MakeFont(SMALL_FONT);
 
     questionEdit = MakeControl(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, window,
                                IDC_QUESTION);
     SendMessageW(questionEdit, EM_LIMITTEXT, QUESTION_LIMIT, 0);
-    rollButton = MakeControl(0, L"BUTTON", L"Roll the Oracle",
+    rollButton = MakeControl(0, L"BUTTON", ROLL_CAPTION,
                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, window, IDC_ROLL);
-    soundButton = MakeControl(0, L"BUTTON", L"Sound: Off",
+    soundButton = MakeControl(0, L"BUTTON", SOUND_OFF_TEXT,
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, window, IDC_SOUND);
-    historyEdit = MakeControl(WS_EX_CLIENTEDGE, L"EDIT", L"Your latest 20 rolls will appear here.",
+    historyEdit = MakeControl(WS_EX_CLIENTEDGE, L"EDIT", HISTORY_PLACEHOLDER,
                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_READONLY | ES_MULTILINE,
                               window, IDC_HISTORY);
 

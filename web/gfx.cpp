@@ -4,7 +4,7 @@
 #include <string.h>
 #include <wchar.h>
 
-#include "app/gfx.h"
+#include "gfx/gfx.h"
 #include "web/gfx_web.h"
 #include "web/imports.h"
 
@@ -35,7 +35,6 @@ struct DcState {
     GfxObject font;
     GfxObject bitmap;
     GfxColor textColour;
-    int32_t bkMode;
     int32_t clipCount;  // 0: no clip region
     GfxPoint clip[3];
 };
@@ -83,7 +82,6 @@ DcState FreshState() {
     s.font = &stockFont;
     s.bitmap = &stockBitmap;
     s.textColour = 0;
-    s.bkMode = 2;  // OPAQUE
     return s;
 }
 
@@ -149,12 +147,6 @@ void AddRun(int32_t x, int32_t y, int32_t w, int32_t h, GfxColor colour) {
     r[3] = h;
 }
 
-void Plot(int32_t x, int32_t y, int32_t width, GfxColor colour) {
-    // A wide pen's square sits on the pixel, reaching up and left of it.
-    const int32_t off = (width - 1) / 2;
-    AddRun(x - off, y - off, width, width, colour);
-}
-
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
 // A triangle's pixels as a GDI region holds them: a pixel is in when its point
@@ -195,10 +187,11 @@ bool InClip(const PixelClip& c, int32_t x, int32_t y) {
     return true;
 }
 
-// Bresenham's line without its end point, as GDI draws with a cosmetic pen,
+// Bresenham's line without its end point, as GDI draws with a cosmetic pen
+// (the only lines the painters draw are one pixel wide),
 // cut to the clip pixel by pixel; neighbouring pixels on one row (or column)
 // are joined into one run.
-void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, GfxColor colour,
+void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, GfxColor colour,
           const PixelClip& clip) {
     const int32_t ax = Abs(x1 - x0);
     const int32_t ay = Abs(y1 - y0);
@@ -219,10 +212,6 @@ void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, GfxColo
             x = x0 + sx * ((2 * i * ax + ay) / (2 * ay));
         }
         const bool in = InClip(clip, x, y);
-        if (width != 1) {
-            if (in) Plot(x, y, width, colour);
-            continue;
-        }
         const bool joins = runLen > 0 && in && (xMajor ? y == lastY : x == lastX);
         if (!joins && runLen > 0) {
             AddRun(runX, runY, xMajor ? runLen : 1, xMajor ? 1 : runLen, colour);
@@ -251,6 +240,8 @@ GfxObject WebCreateFont(int32_t height, int32_t weight, const wchar_t* face) {
     JsGfxFont(font->font, height, weight, face);
     return font;
 }
+
+int32_t WebFontId(GfxObject font) { return font && font->kind == KIND_FONT ? font->font : 0; }
 
 void WebSetClientSize(int32_t w, int32_t h) {
     clientW = w;
@@ -402,7 +393,7 @@ void GfxLineTo(GfxDC* dc, int32_t x, int32_t y) {
     // Lines are cut here, exactly; the page's clip is for text and fills.
     SyncClip(dc->state);
     const GfxObjectT* pen = dc->state.pen;
-    Line(dc->position.x, dc->position.y, x, y, pen->width, pen->colour, ClipOf(dc->state));
+    Line(dc->position.x, dc->position.y, x, y, pen->colour, ClipOf(dc->state));
     dc->position = GfxPoint{x, y};
 }
 
@@ -410,8 +401,10 @@ void GfxSetTextColor(GfxDC* dc, GfxColor color) {
     if (dc && dc->alive) dc->state.textColour = color & 0xFFFFFF;
 }
 
+// Every text the painters draw is transparent, the only mode the canvas draws.
 void GfxSetBkMode(GfxDC* dc, int mode) {
-    if (dc && dc->alive) dc->state.bkMode = mode;
+    (void)dc;
+    (void)mode;
 }
 
 void GfxDrawText(GfxDC* dc, const wchar_t* text, int length, GfxRect* rect, unsigned flags) {

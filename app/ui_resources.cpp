@@ -1,3 +1,0 @@
-#include "app/ui_resources.h"
-
-UiResources uiResources;
