@@ -30,13 +30,20 @@ Vec3 TriangleCentre(const Vec3& p, const Vec3& q, const Vec3& r) {
 
 }  // namespace
 
-DieView ComputeDieView(int32_t face, int32_t rolling, int32_t tick, int32_t w, int32_t h) {
-    DieView view;
+double DieScaleFor(int32_t w, int32_t h) {
+    return fmin(static_cast<double>(h - 340) / 3.5, static_cast<double>(w) / 4.6);
+}
 
-    // Not clamped: a client height of 340 or less gives a scale of zero or below.
-    view.scale = fmin(static_cast<double>(h - 340) / 3.5, static_cast<double>(w) / 4.6);
-    view.centreX = w / 4;
-    view.centreY = (h - 45) / 2;
+DieView ComputeDieView(int32_t face, int32_t rolling, int32_t tick, int32_t w, int32_t h) {
+    return ComputeDieViewAt(face, rolling, tick, DieScaleFor(w, h), w / 4, (h - 45) / 2);
+}
+
+DieView ComputeDieViewAt(int32_t face, int32_t rolling, int32_t tick, double scale, int32_t centreX,
+                         int32_t centreY) {
+    DieView view;
+    view.scale = scale;
+    view.centreX = centreX;
+    view.centreY = centreY;
 
     // A frame whose z axis runs through the rolled face's centre and whose
     // y axis points at that face's first corner.

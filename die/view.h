@@ -12,4 +12,14 @@ struct DieView {
     int32_t centreY;
 };
 
+// No corner of the die lies farther than this from its centre, in model units.
+const double DIE_RADIUS = 1.9022;
+
+// The window's die: its scale and centre follow the client area of w x h.
 DieView ComputeDieView(int32_t face, int32_t rolling, int32_t tick, int32_t w, int32_t h);
+// The window's scale for a client area of w x h: not clamped, so a client
+// height of 340 or less gives zero or below.
+double DieScaleFor(int32_t w, int32_t h);
+// The same pose at any scale and centre.
+DieView ComputeDieViewAt(int32_t face, int32_t rolling, int32_t tick, double scale, int32_t centreX,
+                         int32_t centreY);

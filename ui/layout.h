@@ -1,7 +1,10 @@
-// Where the four controls go for a client area of w x h: the one rule that
-// every platform's shell follows.
+// Where everything of a frame goes for a client area of w x h: the texts, the
+// die and the four controls. The Windows program always uses the desktop
+// arrangement; the page picks one for its viewport.
 #pragma once
 #include <stdint.h>
+
+#include "gfx/gfx.h"
 
 struct ControlRect {
     int32_t x, y, w, h;
@@ -14,4 +17,45 @@ struct ControlLayout {
     ControlRect history;
 };
 
+enum FrameArrangement {
+    FRAME_DESKTOP,    // the window's own: two columns, fixed rows
+    FRAME_FITTED,     // the desktop rows, with the die fitted to its stage
+    FRAME_COLUMN,     // one column, for narrow screens
+    FRAME_LANDSCAPE,  // two compact columns, for short screens
+};
+
+// One text item's place and drawing flags.
+struct FrameText {
+    GfxRect rect;
+    unsigned flags;
+};
+
+struct FrameLayout {
+    int32_t arrangement;
+    // The frame's size: the client area, or taller where the page scrolls.
+    int32_t w, h;
+    FrameText header;
+    FrameText title;
+    int32_t compactTitle;  // the title in the compact title font
+    FrameText questionCaption;
+    FrameText headline;
+    FrameText faceLine;
+    FrameText guidance;
+    FrameText historyCaption;
+    FrameText footer;
+    // Pixels per model unit, and the pixel the die's centre is drawn at.
+    double dieScale;
+    int32_t dieX, dieY;
+    ControlLayout controls;
+};
+
+// The desktop arrangement for a client area of w x h.
+FrameLayout ComputeFrameLayout(int32_t w, int32_t h);
+// The arrangement the page draws in a viewport of w x h CSS pixels.
+FrameLayout ComputePageLayout(int32_t w, int32_t h);
+// The desktop arrangement's controls.
 ControlLayout ComputeControlLayout(int32_t w, int32_t h);
+
+// The box (left, top, right, bottom, exclusive) that the die of this layout
+// stays within at every pose, its outline included.
+GfxRect DieExtent(const FrameLayout& layout);

@@ -5,11 +5,11 @@
 #include <stdint.h>
 #include <wchar.h>
 
-#include "ui/ui_resources.h"
 #include "die/paint.h"
 #include "die/view.h"
 #include "oracle/outcome.h"
 #include "oracle/roll.h"
+#include "ui/ui_resources.h"
 
 namespace {
 
@@ -20,20 +20,25 @@ GfxColor CaptionColour() { return GfxRgb(215, 183, 124); }
 GfxColor BrightColour() { return GfxRgb(241, 236, 225); }
 GfxColor MutedColour() { return GfxRgb(183, 173, 157); }
 
+void Item(GfxDC* dc, GfxObject font, GfxColor colour, const wchar_t* text, const FrameText& at) {
+    GfxDrawTextItem(dc, font, colour, text, at.rect, at.flags);
+}
+
 }  // namespace
 
-void ComposeFrame(GfxDC* back, int32_t w, int32_t h) {
-    const GfxRect client = {0, 0, w, h};
-    const int32_t x = w / 2 + 20;
+DiePose OraclePose() { return DiePose{oracleState.face, oracleState.rolling, oracleState.tick}; }
+
+void ComposeFrameAt(GfxDC* back, const FrameLayout& f, const DiePose& pose) {
+    const GfxRect client = {0, 0, f.w, f.h};
 
     GfxFillRect(back, &client, uiResources.backgroundBrush);
 
-    GfxDrawTextItem(back, uiResources.smallFont, CaptionColour(), L"VOSKARI / STORY TOOLS",
-             GfxRect{35, 28, 500, 52}, 0);
-    GfxDrawTextItem(back, uiResources.titleFont, BrightColour(), L"The Kestrane D20 Oracle",
-             GfxRect{35, 73, w - 20, 128}, 0);
+    Item(back, uiResources.smallFont, CaptionColour(), L"VOSKARI / STORY TOOLS", f.header);
+    Item(back, f.compactTitle ? compactTitleFont : uiResources.titleFont, BrightColour(),
+         L"The Kestrane D20 Oracle", f.title);
 
-    PaintDie(back, ComputeDieView(oracleState.face, oracleState.rolling, oracleState.tick, w, h),
+    PaintDie(back,
+             ComputeDieViewAt(pose.face, pose.rolling, pose.tick, f.dieScale, f.dieX, f.dieY),
              UiDieFonts());
 
     wchar_t faceLine[FACE_LINE_CHARS];
@@ -41,21 +46,21 @@ void ComposeFrame(GfxDC* back, int32_t w, int32_t h) {
     const wchar_t* faceText = FaceLineText(oracleState, faceLine);
     const wchar_t* guidance = GuidanceText(oracleState);
 
-    GfxDrawTextItem(back, uiResources.smallFont, CaptionColour(), L"YOUR QUESTION (OPTIONAL)",
-             GfxRect{x, 146, w - 35, 172}, 0);
-    GfxDrawTextItem(back, uiResources.headlineFont, BrightColour(), headline,
-             GfxRect{x, 295, w - 25, 345}, 0);
-    GfxDrawTextItem(back, uiResources.smallFont, CaptionColour(), faceText,
-             GfxRect{x, 351, w - 25, 377}, 0);
-    GfxDrawTextItem(back, uiResources.bodyFont, MutedColour(), guidance,
-             GfxRect{x, 389, w - 35, h - 185}, GFX_DT_WORDBREAK);
-    GfxDrawTextItem(back, uiResources.smallFont, CaptionColour(), L"RECENT ROLLS - THIS SESSION",
-             GfxRect{35, h - 188, w - 35, h - 163}, 0);
-    GfxDrawTextItem(back, uiResources.smallFont, MutedColour(), FOOTER_TEXT,
-             GfxRect{35, h - 38, w - 35, h - 12}, GFX_DT_CENTER);
+    Item(back, uiResources.smallFont, CaptionColour(), L"YOUR QUESTION (OPTIONAL)",
+         f.questionCaption);
+    Item(back, uiResources.headlineFont, BrightColour(), headline, f.headline);
+    Item(back, uiResources.smallFont, CaptionColour(), faceText, f.faceLine);
+    Item(back, uiResources.bodyFont, MutedColour(), guidance, f.guidance);
+    Item(back, uiResources.smallFont, CaptionColour(), L"RECENT ROLLS - THIS SESSION",
+         f.historyCaption);
+    Item(back, uiResources.smallFont, MutedColour(), FOOTER_TEXT, f.footer);
 }
 
-void PaintMainWindow(GfxWindow* window) {
+void ComposeFrame(GfxDC* back, int32_t w, int32_t h) {
+    ComposeFrameAt(back, ComputeFrameLayout(w, h), OraclePose());
+}
+
+void PaintFrame(GfxWindow* window, const FrameLayout* layout, const DiePose& pose) {
     GfxPaint paint;
     GfxDC* windowDc = GfxBeginPaint(window, &paint);
     GfxRect client;
@@ -68,7 +73,11 @@ void PaintMainWindow(GfxWindow* window) {
     GfxObject frame = GfxCreateCompatibleBitmap(windowDc, w, h);
     GfxObject keptBitmap = GfxSelectObject(back, frame);
 
-    ComposeFrame(back, w, h);
+    if (layout) {
+        ComposeFrameAt(back, *layout, pose);
+    } else {
+        ComposeFrameAt(back, ComputeFrameLayout(w, h), pose);
+    }
 
     GfxBitBlt(windowDc, 0, 0, w, h, back, 0, 0, GFX_SRCCOPY);
 
@@ -78,3 +87,5 @@ void PaintMainWindow(GfxWindow* window) {
     GfxDeleteDC(back);
     GfxEndPaint(window, &paint);
 }
+
+void PaintMainWindow(GfxWindow* window) { PaintFrame(window, nullptr, OraclePose()); }

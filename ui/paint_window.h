@@ -3,7 +3,23 @@
 #include <stdint.h>
 
 #include "gfx/gfx.h"
+#include "ui/layout.h"
 
+// What the die shows: a face, still or tumbling at a tick.
+struct DiePose {
+    int32_t face;
+    int32_t rolling;
+    int32_t tick;
+};
+
+// The pose of the oracle's state.
+DiePose OraclePose();
+
+// The window's frame: the desktop arrangement for its client area.
 void PaintMainWindow(GfxWindow* window);
+// A frame of the given arrangement (or, without one, the desktop arrangement
+// for the client area), its die in the given pose.
+void PaintFrame(GfxWindow* window, const FrameLayout* layout, const DiePose& pose);
 // Everything of one frame but the buffer and the copy: any device context of w x h.
 void ComposeFrame(GfxDC* dc, int32_t w, int32_t h);
+void ComposeFrameAt(GfxDC* dc, const FrameLayout& layout, const DiePose& pose);

@@ -20,6 +20,8 @@ ORACLE_IMPORT(set_timer) void JsSetTimer(uint32_t ms);
 ORACLE_IMPORT(kill_timer) void JsKillTimer();
 ORACLE_IMPORT(message_beep) void JsMessageBeep();
 ORACLE_IMPORT(invalidate) void JsInvalidate();
+// The frame's size in CSS pixels: the page scrolls where it is taller than the viewport.
+ORACLE_IMPORT(frame_size) void JsFrameSize(int32_t w, int32_t h);
 ORACLE_IMPORT(place_control) void JsPlaceControl(int32_t window, int32_t x, int32_t y, int32_t w,
                                                   int32_t h);
 

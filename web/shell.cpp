@@ -60,6 +60,7 @@ ORACLE_EXPORT(oracle_create) void OracleCreate() {
     uiResources.bodyFont = MakeFont(BODY_FONT);
     uiResources.headlineFont = MakeFont(HEADLINE_FONT);
     uiResources.smallFont = MakeFont(SMALL_FONT);
+    compactTitleFont = MakeFont(COMPACT_TITLE_FONT);
     // The page's controls start empty: their captions come from here, as on Windows.
     PlatformSetWindowText(UI_ROLL_BUTTON, ROLL_CAPTION);
     PlatformSetWindowText(UI_SOUND_BUTTON, SOUND_OFF_TEXT);
@@ -80,23 +81,78 @@ ORACLE_EXPORT(oracle_value) int32_t OracleValue(int32_t i) {
 // The page's id of the font the controls use.
 ORACLE_EXPORT(oracle_control_font) int32_t OracleControlFont() { return WebFontId(uiResources.bodyFont); }
 
-// The page's client area changed: place the controls and repaint everything.
+namespace {
+
+FrameLayout pageLayout = ComputeFrameLayout(MIN_TRACK_WIDTH, MIN_TRACK_HEIGHT);
+int32_t reducedMotion = 0;
+// The face the die showed before the roll that runs: without motion the die
+// keeps it until the result, so it never shows the answer early.
+int32_t heldFace = 15;
+
+void Place(UiWindow window, const ControlRect& r) { JsPlaceControl(window, r.x, r.y, r.w, r.h); }
+
+}  // namespace
+
+// The viewport changed: pick the arrangement, size the frame, place the
+// controls and repaint everything.
 ORACLE_EXPORT(oracle_size) void OracleSize(int32_t w, int32_t h) {
-    WebSetClientSize(w, h);
-    const ControlLayout layout = ComputeControlLayout(w, h);
-    JsPlaceControl(UI_QUESTION_EDIT, layout.question.x, layout.question.y, layout.question.w,
-                   layout.question.h);
-    JsPlaceControl(UI_ROLL_BUTTON, layout.roll.x, layout.roll.y, layout.roll.w, layout.roll.h);
-    JsPlaceControl(UI_SOUND_BUTTON, layout.sound.x, layout.sound.y, layout.sound.w,
-                   layout.sound.h);
-    JsPlaceControl(UI_HISTORY_EDIT, layout.history.x, layout.history.y, layout.history.w,
-                   layout.history.h);
+    pageLayout = ComputePageLayout(w, h);
+    WebSetClientSize(pageLayout.w, pageLayout.h);
+    JsFrameSize(pageLayout.w, pageLayout.h);
+    Place(UI_QUESTION_EDIT, pageLayout.controls.question);
+    Place(UI_ROLL_BUTTON, pageLayout.controls.roll);
+    Place(UI_SOUND_BUTTON, pageLayout.controls.sound);
+    Place(UI_HISTORY_EDIT, pageLayout.controls.history);
     PlatformInvalidate(UI_MAIN_WINDOW);
 }
 
-ORACLE_EXPORT(oracle_paint) void OraclePaint() { PaintMainWindow(WebMainWindow()); }
+ORACLE_EXPORT(oracle_set_reduced_motion) void OracleSetReducedMotion(int32_t on) {
+    reducedMotion = on != 0;
+    PlatformInvalidate(UI_MAIN_WINDOW);
+}
 
-ORACLE_EXPORT(oracle_roll) void OracleRoll() { StartRoll(); }
+ORACLE_EXPORT(oracle_paint) void OraclePaint() {
+    DiePose pose = OraclePose();
+    if (reducedMotion && pose.rolling) pose = DiePose{heldFace, 0, 0};
+    PaintFrame(WebMainWindow(), &pageLayout, pose);
+}
+
+ORACLE_EXPORT(oracle_roll) void OracleRoll() {
+    const int32_t before = oracleState.face;
+    const int32_t wasRolling = oracleState.rolling;
+    StartRoll();
+    if (!wasRolling && oracleState.rolling) heldFace = before;
+}
+
+// The current arrangement for the page's tests: the arrangement, the frame's
+// size, the eight text rectangles, the die's extent, then the four controls.
+ORACLE_EXPORT(oracle_layout) const int32_t* OracleLayout() {
+    static int32_t out[3 + 9 * 4 + 4 * 4];
+    const FrameLayout& f = pageLayout;
+    int32_t* p = out;
+    *p++ = f.arrangement;
+    *p++ = f.w;
+    *p++ = f.h;
+    const GfxRect die = DieExtent(f);
+    const GfxRect* rects[9] = {&f.header.rect,   &f.title.rect,    &f.questionCaption.rect,
+                               &f.headline.rect, &f.faceLine.rect, &f.guidance.rect,
+                               &f.historyCaption.rect, &f.footer.rect, &die};
+    for (const GfxRect* r : rects) {
+        *p++ = r->left;
+        *p++ = r->top;
+        *p++ = r->right;
+        *p++ = r->bottom;
+    }
+    const ControlRect* controls[4] = {&f.controls.question, &f.controls.roll, &f.controls.sound,
+                                      &f.controls.history};
+    for (const ControlRect* c : controls) {
+        *p++ = c->x;
+        *p++ = c->y;
+        *p++ = c->w;
+        *p++ = c->h;
+    }
+    return out;
+}
 
 ORACLE_EXPORT(oracle_toggle_sound) void OracleToggleSound() { ToggleSound(); }
 

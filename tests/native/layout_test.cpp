@@ -2,6 +2,13 @@
 
 #include <stdint.h>
 
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "die/model.h"
+#include "die/view.h"
 #include "ui/layout.h"
 
 namespace {
@@ -40,6 +47,134 @@ TEST(ControlLayoutTest, ControlsFollowTheClientSize) {
         const ControlRect all[4] = {got.question, got.roll, got.sound, got.history};
         for (const ControlRect& r : all) EXPECT_EQ(c.w - 35, r.x + r.w);
         EXPECT_EQ(c.h - 55, got.history.y + got.history.h);
+    }
+}
+
+GfxRect Box(const ControlRect& c) { return GfxRect{c.x, c.y, c.x + c.w, c.y + c.h}; }
+
+bool Overlap(const GfxRect& a, const GfxRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string Show(const GfxRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+}
+
+struct Named {
+    const char* name;
+    GfxRect rect;
+};
+
+std::vector<Named> TextsAndControls(const FrameLayout& f) {
+    return {{"header", f.header.rect},
+            {"title", f.title.rect},
+            {"question caption", f.questionCaption.rect},
+            {"headline", f.headline.rect},
+            {"face line", f.faceLine.rect},
+            {"guidance", f.guidance.rect},
+            {"history caption", f.historyCaption.rect},
+            {"footer", f.footer.rect},
+            {"question", Box(f.controls.question)},
+            {"roll", Box(f.controls.roll)},
+            {"sound", Box(f.controls.sound)},
+            {"history", Box(f.controls.history)}};
+}
+
+struct PageCase {
+    int32_t w, h;
+    int32_t arrangement;
+};
+// Phones and tablets both ways round, split screens, zoomed windows, desktops.
+const PageCase kPages[] = {
+    {320, 480, FRAME_COLUMN},      {360, 640, FRAME_COLUMN},     {390, 844, FRAME_COLUMN},
+    {412, 915, FRAME_COLUMN},      {480, 320, FRAME_COLUMN},     {640, 360, FRAME_LANDSCAPE},
+    {844, 390, FRAME_LANDSCAPE},   {932, 430, FRAME_LANDSCAPE},  {768, 1024, FRAME_COLUMN},
+    {820, 1180, FRAME_COLUMN},     {1180, 820, FRAME_DESKTOP},   {1024, 1366, FRAME_FITTED},
+    {860, 1000, FRAME_FITTED},     {502, 350, FRAME_COLUMN},     {1280, 600, FRAME_LANDSCAPE},
+    {1004, 701, FRAME_DESKTOP},    {1920, 1017, FRAME_DESKTOP},  {2560, 1440, FRAME_FITTED},
+    {600, 600, FRAME_COLUMN},      {859, 650, FRAME_LANDSCAPE},     {860, 650, FRAME_DESKTOP},
+};
+
+// Every arrangement keeps to the screen's width, and the page's own keep the die
+// whole and off every text and control, with room for a thumb.
+TEST(PageLayoutTest, EveryScreenGetsAnArrangementThatFits) {
+    for (const PageCase& c : kPages) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const FrameLayout f = ComputePageLayout(c.w, c.h);
+        EXPECT_EQ(c.arrangement, f.arrangement);
+        EXPECT_EQ(c.w, f.w);
+        EXPECT_GE(f.h, c.h);
+        const GfxRect die = DieExtent(f);
+        const std::vector<Named> all = TextsAndControls(f);
+        for (const Named& n : all) {
+            EXPECT_GE(n.rect.left, 0) << n.name;
+            EXPECT_LE(n.rect.right, f.w) << n.name;
+            EXPECT_LE(n.rect.bottom, f.h) << n.name;
+            EXPECT_LT(n.rect.left, n.rect.right) << n.name;
+        }
+        EXPECT_GE(die.left, 0);
+        EXPECT_GE(die.top, 0);
+        EXPECT_LE(die.right, f.w);
+        EXPECT_LE(die.bottom, f.h);
+        EXPECT_GT(f.dieScale, 40.0);
+        if (f.arrangement == FRAME_DESKTOP) {
+            EXPECT_EQ(ComputeFrameLayout(c.w, c.h).dieScale, f.dieScale);
+            continue;
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_FALSE(Overlap(die, all[i].rect)) << "die " << Show(die) << " over "
+                                                    << all[i].name << " " << Show(all[i].rect);
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                EXPECT_FALSE(Overlap(all[i].rect, all[j].rect)) << all[i].name << " and "
+                                                                << all[j].name;
+            }
+        }
+        EXPECT_GE(f.controls.roll.h, 48);
+        EXPECT_GE(f.controls.roll.w, 160);
+        EXPECT_GE(f.controls.sound.h, 44);
+        EXPECT_GE(f.controls.question.h, 44);
+        // A phone upright shows the die, the answer and the roll button at once.
+        if (f.arrangement == FRAME_COLUMN && c.w >= 360 && c.h >= 640) {
+            EXPECT_LE(die.bottom, c.h);
+            EXPECT_LE(f.controls.roll.y + f.controls.roll.h, c.h);
+        }
+    }
+}
+
+// The extent holds every corner the painter can draw, at every tick of a roll
+// and at rest, for every face, at a few scales.
+TEST(PageLayoutTest, DieExtentHoldsEveryPose) {
+    BuildDieModel();
+    for (int k = 0; k < 12; ++k) {
+        const Vec3& v = dieModel.vertices[k];
+        EXPECT_LE(sqrt(v.x * v.x + v.y * v.y + v.z * v.z), DIE_RADIUS);
+    }
+    FrameLayout f = {};
+    f.dieX = 300;
+    f.dieY = 400;
+    for (double scale : {57.3, 103.14285714285714, 250.9}) {
+        f.dieScale = scale;
+        const GfxRect box = DieExtent(f);
+        int32_t reach = 0;
+        for (int32_t face = 0; face < 20; ++face) {
+            for (int32_t tick = 0; tick <= 28; ++tick) {
+                const DieView v = ComputeDieViewAt(face, tick < 28, tick, scale, f.dieX, f.dieY);
+                for (int k = 0; k < 12; ++k) {
+                    const int32_t x = v.centreX + (int32_t)(v.rotated[k].x * v.scale);
+                    const int32_t y = v.centreY - (int32_t)(v.rotated[k].y * v.scale);
+                    // The outline reaches two pixels past a corner.
+                    EXPECT_LE(box.left, x - 2);
+                    EXPECT_LE(box.top, y - 2);
+                    EXPECT_GE(box.right, x + 3);
+                    EXPECT_GE(box.bottom, y + 3);
+                    const int32_t d = abs(x - f.dieX) > abs(y - f.dieY) ? abs(x - f.dieX) : abs(y - f.dieY);
+                    if (d > reach) reach = d;
+                }
+            }
+        }
+        // Tight: a tumble reaches within a pixel or two of the bound.
+        EXPECT_GE(reach + 4, (box.right - box.left) / 2) << scale;
     }
 }
 

@@ -266,3 +266,46 @@ TEST_F(PaintWindowTest, DieIsPaintedBetweenTitleAndPanel) {
         }
     }
 }
+
+namespace {
+
+// What one whole frame drew, as one number: every call's signature, with the
+// shared object each selection or fill used.
+uint64_t FrameDigest(const RecordingGfx& rec) {
+    uint64_t h = 1469598103934665603ull;
+    for (const GfxCall& c : rec.calls) {
+        std::string s = Signature(c);
+        if (c.object && !c.object->name.empty()) {
+            for (wchar_t ch : c.object->name) s += (char)ch;
+        }
+        for (unsigned char ch : s + "\n") {
+            h ^= ch;
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
+// The window's frames, call for call, as the program has always drawn them: at
+// the smallest client area, the initial one, an odd size, a large one and a tall
+// one, in every display state.
+TEST_F(PaintWindowTest, WindowFramesStayAsTheyWere) {
+    const ClientSize sizes[] = {{844, 611}, {1004, 701}, {1003, 700}, {1920, 1017}, {860, 1000}};
+    const uint64_t want[5][5] = {
+        {0x6b72efa9b03f9a95ull, 0x2b053a719acdb3bdull, 0xaae102382b1de264ull, 0x4b96101ff1abf835ull, 0x513b416d2ec7734full},
+        {0x9493b6be60821fe2ull, 0xd72d13dd611ab538ull, 0x41553962ac1e1aacull, 0xaba5ffa188a967cfull, 0x20fc0a7f2a949cdcull},
+        {0x453f5aaefb8af1bbull, 0xb3b6c5dc6bb5e7d1ull, 0x73fbeb0634120ab8ull, 0x97be98d81c3cb710ull, 0x451792ec0164c361ull},
+        {0x64b48802ba989af9ull, 0xfaf30acd8da1e4d6ull, 0xdc17378d9dc486b5ull, 0xb79fd1518949c1efull, 0x82a5d3c6aeb6e1d2ull},
+        {0x5cd5179c08497ea9ull, 0x61985d96c0e301beull, 0x81e989a67e2be7b7ull, 0xdf077af77baa5463ull, 0x20e4b7d269704effull},
+    };
+    for (size_t i = 0; i < 5; ++i) {
+        for (size_t k = 0; k < 5; ++k) {
+            Paint(kStates[k].state, sizes[i]);
+            EXPECT_EQ(want[i][k], FrameDigest(rec))
+                << sizes[i].w << " x " << sizes[i].h << ", " << kStates[k].name << ": 0x"
+                << std::hex << FrameDigest(rec);
+        }
+    }
+}
