@@ -22,13 +22,13 @@ int32_t LinesFor(int32_t textWidth, int32_t columnWidth, int32_t most) {
 const int32_t SMALL_LINE = 18;
 const int32_t BODY_LINE = 22;
 const int32_t HEADLINE_LINE = 40;
-const int32_t COMPACT_TITLE_LINE = 30;
+const int32_t TITLE_LINE = 40;
 // The longest guidance and the footer, in body and small pixels, generously.
-const int32_t GUIDANCE_WIDTH = 560;
+const int32_t GUIDANCE_WIDTH = 600;
 const int32_t FOOTER_WIDTH = 700;
-// Below this width the headline or the compact title may not fit on one line.
-const int32_t ONE_LINE_HEADLINE = 330;
-const int32_t ONE_LINE_TITLE = 360;
+// Below these widths the headline or the title may not fit on one line.
+const int32_t ONE_LINE_HEADLINE = 280;
+const int32_t ONE_LINE_TITLE = 450;
 
 const int32_t SOUND_W = 110;
 const int32_t TOUCH_H = 44;  // the question box and the sound button
@@ -82,7 +82,6 @@ int32_t HistoryAndFooter(FrameLayout& f, int32_t l, int32_t r, int32_t y) {
 FrameLayout Column(int32_t w, int32_t h) {
     FrameLayout f = {};
     f.arrangement = FRAME_COLUMN;
-    f.compactTitle = 1;
     const int32_t margin = w >= 600 ? 32 : 16;
     int32_t colW = w - 2 * margin;
     if (colW > 600) colW = 600;
@@ -92,7 +91,7 @@ FrameLayout Column(int32_t w, int32_t h) {
     f.controls.sound = ControlRect{r - SOUND_W, 12, SOUND_W, TOUCH_H};
     f.header = Text(l, 14, r - SOUND_W - 10, 56, GFX_DT_WORDBREAK);
     const int32_t titleLines = colW < ONE_LINE_TITLE ? 2 : 1;
-    f.title = Text(l, 62, r, 62 + titleLines * COMPACT_TITLE_LINE, GFX_DT_WORDBREAK);
+    f.title = Text(l, 60, r, 60 + titleLines * TITLE_LINE, GFX_DT_WORDBREAK);
 
     // Lay out below the die first, to give the die what is left of the screen.
     const int32_t dieTop = f.title.rect.bottom + 6;
@@ -115,15 +114,15 @@ FrameLayout Column(int32_t w, int32_t h) {
 FrameLayout Landscape(int32_t w, int32_t h) {
     FrameLayout f = {};
     f.arrangement = FRAME_LANDSCAPE;
-    f.compactTitle = 1;
     const int32_t margin = w >= 900 ? 32 : 16;
     const int32_t l = margin;
     const int32_t r = w - margin;
     f.controls.sound = ControlRect{r - SOUND_W, 10, SOUND_W, TOUCH_H};
     f.header = Text(l, 8, r - SOUND_W - 10, 26);
-    f.title = Text(l, 26, r - SOUND_W - 10, 26 + COMPACT_TITLE_LINE);
+    const int32_t titleLines = r - SOUND_W - 10 - l < ONE_LINE_TITLE ? 2 : 1;
+    f.title = Text(l, 26, r - SOUND_W - 10, 26 + titleLines * TITLE_LINE, GFX_DT_WORDBREAK);
 
-    const int32_t top = 66;
+    const int32_t top = f.title.rect.bottom + 6;
     const int32_t mid = w / 2;
     const int32_t rightBottom = AnswerAndRoll(f, mid + 12, r, top);
     int32_t dieBottom = rightBottom;

@@ -36,7 +36,6 @@ struct FrameLayout {
     int32_t w, h;
     FrameText header;
     FrameText title;
-    int32_t compactTitle;  // the title in the compact title font
     FrameText questionCaption;
     FrameText headline;
     FrameText faceLine;

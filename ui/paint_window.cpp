@@ -34,8 +34,7 @@ void ComposeFrameAt(GfxDC* back, const FrameLayout& f, const DiePose& pose) {
     GfxFillRect(back, &client, uiResources.backgroundBrush);
 
     Item(back, uiResources.smallFont, CaptionColour(), L"VOSKARI / STORY TOOLS", f.header);
-    Item(back, f.compactTitle ? compactTitleFont : uiResources.titleFont, BrightColour(),
-         L"The Kestrane D20 Oracle", f.title);
+    Item(back, uiResources.titleFont, BrightColour(), L"The Kestrane D20 Oracle", f.title);
 
     PaintDie(back,
              ComputeDieViewAt(pose.face, pose.rolling, pose.tick, f.dieScale, f.dieX, f.dieY),

@@ -19,8 +19,6 @@ struct UiResources {
 };
 
 extern UiResources uiResources;
-// The title of the page's compact arrangements; the window never makes it.
-extern GfxObject compactTitleFont;
 
 // A font as the platforms make it: em height in pixels (negative), weight, face.
 struct UiFontSpec {
@@ -36,7 +34,6 @@ const UiFontSpec TITLE_FONT = {-34, UI_WEIGHT_NORMAL, L"Georgia"};
 const UiFontSpec BODY_FONT = {-18, UI_WEIGHT_NORMAL, L"Segoe UI"};
 const UiFontSpec HEADLINE_FONT = {-32, UI_WEIGHT_SEMIBOLD, L"Georgia"};
 const UiFontSpec SMALL_FONT = {-14, UI_WEIGHT_NORMAL, L"Segoe UI"};
-const UiFontSpec COMPACT_TITLE_FONT = {-24, UI_WEIGHT_NORMAL, L"Georgia"};
 
 constexpr GfxColor BACKGROUND_COLOUR = GfxRgb(23, 21, 19);
 // The two boxes: light text on dark brown-grey.

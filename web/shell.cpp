@@ -60,7 +60,6 @@ ORACLE_EXPORT(oracle_create) void OracleCreate() {
     uiResources.bodyFont = MakeFont(BODY_FONT);
     uiResources.headlineFont = MakeFont(HEADLINE_FONT);
     uiResources.smallFont = MakeFont(SMALL_FONT);
-    compactTitleFont = MakeFont(COMPACT_TITLE_FONT);
     // The page's controls start empty: their captions come from here, as on Windows.
     PlatformSetWindowText(UI_ROLL_BUTTON, ROLL_CAPTION);
     PlatformSetWindowText(UI_SOUND_BUTTON, SOUND_OFF_TEXT);
