@@ -88,7 +88,8 @@ function alive(pid) {
   try { process.kill(pid, 0); return true; } catch { return false; }
 }
 
-// Serves ROOT with the project's own server; every request is logged.
+// Serves ROOT with the project's own server; every request is logged with
+// the status it was answered with.
 export async function startServer(root = SITE) {
   assert.ok(existsSync(join(root, 'index.html')), `no site at ${root}: build it first`);
   const { serve } = await import(pathToFileURL(join(ROOT, 'web', 'serve.mjs')).href);
@@ -96,7 +97,11 @@ export async function startServer(root = SITE) {
   const server = await serve(root, {
     host: '127.0.0.1',
     port: 0,
-    onRequest: (req) => requests.push({ method: req.method, url: req.url }),
+    onRequest: (req, res) => {
+      const entry = { method: req.method, url: req.url, status: 0 };
+      requests.push(entry);
+      res.on('finish', () => { entry.status = res.statusCode; });
+    },
   });
   assert.match(server.url, /^http:\/\/127\.0\.0\.1:\d+\/?$/);
   const origin = new URL(server.url).origin;
