@@ -140,12 +140,15 @@ function copyTree(from, to) {
 // One browser context with the page's watchers attached. Everything the page
 // asks for is recorded; finish() closes the context and fails on a console
 // error (but those matching allowConsole), a page error, a request to another
-// origin or for a file the site does not have.
+// origin or for a file the site does not have. A phone is { isMobile: true,
+// hasTouch: true } with its viewport and scale factor.
 export async function openPage(chrome, server, {
-  viewport = DEFAULT_VIEWPORT, deviceScaleFactor = 1, initScripts = [], path = '',
-  waitFirstFrame = true, allowConsole = [],
+  viewport = DEFAULT_VIEWPORT, deviceScaleFactor = 1, isMobile = false, hasTouch = false,
+  initScripts = [], path = '', waitFirstFrame = true, allowConsole = [],
 } = {}) {
-  const context = await chrome.browser.newContext({ viewport, deviceScaleFactor });
+  // A browser of launchChromiumProfile has its one context, set up at launch.
+  const context = chrome.context ??
+    await chrome.browser.newContext({ viewport, deviceScaleFactor, isMobile, hasTouch });
   for (const script of initScripts) await context.addInitScript(script);
   const problems = [];
   const urls = [];
