@@ -75,13 +75,49 @@ export async function launchChromium() {
   return { browser, browserPid };
 }
 
+// A browser with an ordinary profile of its own, in a temporary folder that
+// closeChromium removes, and the one context of that profile. Unlike the
+// off-the-record contexts of launchChromium, here the browser checks the
+// page's manifest and icons on its own, as it does for a user.
+export async function launchChromiumProfile(contextOptions = {}) {
+  const profile = mkdtempSync(join(tmpdir(), 'oracle-profile-'));
+  const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: chromiumPath(),
+      headless: true,
+      chromiumSandbox: !isRoot,
+      args: CHROMIUM_FLAGS,
+      ...contextOptions,
+    });
+  } catch (e) {
+    rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
+  const browser = context.browser();
+  let browserPid;
+  try {
+    const cdp = await browser.newBrowserCDPSession();
+    const info = await cdp.send('SystemInfo.getProcessInfo');
+    browserPid = info.processInfo.find((p) => p.type === 'browser')?.id;
+    await cdp.detach();
+  } catch (e) {
+    await closeChromium({ browser, profile });
+    throw e;
+  }
+  if (browserPid) running.add(browserPid);
+  return { browser, browserPid, context, profile };
+}
+
 // Ends the browser; if its main process outlives close(), it is ended by its id.
-export async function closeChromium({ browser, browserPid }) {
+export async function closeChromium({ browser, browserPid, profile }) {
   await browser.close().catch(() => {});
   if (browserPid && alive(browserPid)) {
     try { process.kill(browserPid, 'SIGKILL'); } catch { /* gone meanwhile */ }
   }
   running.delete(browserPid);
+  if (profile) rmSync(profile, { recursive: true, force: true });
 }
 
 function alive(pid) {
