@@ -1,5 +1,6 @@
 // A small static server for the oracle's site folder, with no dependencies.
 // Imported by tests (serve(root, options)) or run: node web/serve.mjs ROOT [PORT]
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, resolve, sep } from 'node:path';
@@ -36,7 +37,7 @@ function fileFor(root, urlPath) {
 export async function serve(root, { host = '127.0.0.1', port = 0, onRequest } = {}) {
   const base = resolve(root);
   const server = createServer(async (req, res) => {
-    if (onRequest) onRequest(req);
+    if (onRequest) onRequest(req, res);
     const headers = { 'X-Content-Type-Options': 'nosniff', 'Cache-Control': 'no-cache' };
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { ...headers, Allow: 'GET, HEAD' }).end();
@@ -46,8 +47,15 @@ export async function serve(root, { host = '127.0.0.1', port = 0, onRequest } = 
     try {
       if (!file || !(await stat(file)).isFile()) throw new Error('not a file');
       const body = await readFile(file);
+      // A validator, as static servers send one: a browser that has the file
+      // already asks with it and gets 304 Not Modified, not the file again.
+      const etag = `"${createHash('sha256').update(body).digest('base64url').slice(0, 22)}"`;
+      if (req.headers['if-none-match']?.split(/\s*,\s*/).includes(etag)) {
+        res.writeHead(304, { ...headers, ETag: etag }).end();
+        return;
+      }
       res.writeHead(200, { ...headers, 'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-                           'Content-Length': body.length });
+                           'Content-Length': body.length, ETag: etag });
       res.end(req.method === 'HEAD' ? undefined : body);
     } catch {
       res.writeHead(404, { ...headers, 'Content-Type': 'text/plain; charset=utf-8' }).end('Not found\n');

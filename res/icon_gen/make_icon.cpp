@@ -1,6 +1,7 @@
 // Draws the application icon images from the die model itself, so the icon
 // always shows the same icosahedron and rest pose as the window does.
-// Usage: make_icon OUTPUT_DIR   (writes OUTPUT_DIR/kestrane-<size>.png)
+// Usage: make_icon OUTPUT_DIR   (writes OUTPUT_DIR/kestrane-<size>.png and
+// OUTPUT_DIR/kestrane-maskable-512.png)
 #include <cairo.h>
 #include <math.h>
 #include <stdio.h>
@@ -16,7 +17,7 @@ const int32_t ICON_FACE = 15;
 // turn into noise and get thicker, pixel-snapped lines instead.
 struct IconStyle {
     int size;
-    double margin;        // pixels kept clear around the hexagon
+    double margin;        // pixels kept clear around the hexagon (in the safe circle if maskable)
     double edgeWidth;     // inner edges, pixels
     double edgeGrey;      // inner edge brightness, 0 to 1
     int fewEdges;         // only the centre face and the spokes in line with it
@@ -34,15 +35,32 @@ struct IconStyle {
     int snap;             // put corners and text on the pixel grid
 };
 
-const IconStyle kStyles[7] = {
-    {16, 0.5, 1.0, 0.74, 1, 1.0, 0.0, 0, 0.0, 0.0, 0.0, 0.0, 0, 0.0, 0.0, 0.60, 1},
-    {24, 0.5, 1.0, 0.60, 0, 1.5, 0.5, 0, 0.0, 0.0, 0.0, 1.0, 1, 0.0, 0.0, 0.55, 1},
-    {32, 0.5, 1.0, 0.70, 0, 1.5, 0.5, 0, 0.0, 0.67, 0.02, 1.0, 0, 0.0, 0.0, 0.48, 1},
-    {48, 0.5, 1.0, 0.78, 0, 2.0, 1.0, 12, 0.35, 0.46, 0.04, 0.0, 0, 0.0, 0.0, 0.42, 1},
-    {64, 0.75, 1.5, 0.78, 0, 2.0, 1.0, 20, 0.40, 0.37, 0.16, 0.0, 0, 0.27, -0.31, 0.40, 1},
-    {128, 1.5, 2.25, 0.79, 0, 3.5, 1.5, 35, 0.55, 0.36, 0.13, 0.0, 0, 0.16, -0.35, 0.38, 0},
-    {256, 3.0, 3.5, 0.79, 0, 6.0, 2.5, 35, 0.55, 0.36, 0.13, 0.0, 0, 0.16, -0.35, 0.38, 0},
+// The seven images of the Windows icon, then the web app's install icons.
+// A maskable image is cropped by the platform to any shape that holds the
+// central circle of 80 % of its width: the die stays inside that circle and
+// the background fills the whole square.
+struct IconImage {
+    const char* name;  // written as OUTPUT_DIR/<name>.png
+    int maskable;
+    IconStyle style;
 };
+
+const IconImage kImages[] = {
+    {"kestrane-16", 0, {16, 0.5, 1.0, 0.74, 1, 1.0, 0.0, 0, 0.0, 0.0, 0.0, 0.0, 0, 0.0, 0.0, 0.60, 1}},
+    {"kestrane-24", 0, {24, 0.5, 1.0, 0.60, 0, 1.5, 0.5, 0, 0.0, 0.0, 0.0, 1.0, 1, 0.0, 0.0, 0.55, 1}},
+    {"kestrane-32", 0, {32, 0.5, 1.0, 0.70, 0, 1.5, 0.5, 0, 0.0, 0.67, 0.02, 1.0, 0, 0.0, 0.0, 0.48, 1}},
+    {"kestrane-48", 0, {48, 0.5, 1.0, 0.78, 0, 2.0, 1.0, 12, 0.35, 0.46, 0.04, 0.0, 0, 0.0, 0.0, 0.42, 1}},
+    {"kestrane-64", 0, {64, 0.75, 1.5, 0.78, 0, 2.0, 1.0, 20, 0.40, 0.37, 0.16, 0.0, 0, 0.27, -0.31, 0.40, 1}},
+    {"kestrane-128", 0, {128, 1.5, 2.25, 0.79, 0, 3.5, 1.5, 35, 0.55, 0.36, 0.13, 0.0, 0, 0.16, -0.35, 0.38, 0}},
+    {"kestrane-256", 0, {256, 3.0, 3.5, 0.79, 0, 6.0, 2.5, 35, 0.55, 0.36, 0.13, 0.0, 0, 0.16, -0.35, 0.38, 0}},
+    {"kestrane-192", 0, {192, 2.25, 2.6, 0.79, 0, 4.5, 1.9, 35, 0.55, 0.36, 0.13, 0.0, 0, 0.16, -0.35, 0.38, 0}},
+    {"kestrane-512", 0, {512, 6.0, 7.0, 0.79, 0, 12.0, 5.0, 35, 0.55, 0.36, 0.13, 0.0, 0, 0.16, -0.35, 0.38, 0}},
+    // The die at 80 % of its size in kestrane-512, and its lines too.
+    {"kestrane-maskable-512", 1, {512, 6.0, 5.6, 0.79, 0, 9.6, 4.0, 35, 0.55, 0.36, 0.13, 0.0, 0, 0.16, -0.35, 0.38, 0}},
+};
+
+// The page's background, which the installed app's splash screen shares.
+const double BACKGROUND_RGB[3] = {23 / 255.0, 21 / 255.0, 19 / 255.0};
 
 // DejaVu Sans Bold: cap height is 1493 of 2048 units per em.
 const double CAP_PER_EM = 1493.0 / 2048.0;
@@ -193,7 +211,7 @@ void PaintPixelWord(cairo_t* cr, int left, int top, const double haloRgb[3]) {
     cairo_fill(cr);
 }
 
-void PaintIcon(cairo_t* cr, const IconStyle& st, const DieView& view) {
+void PaintIcon(cairo_t* cr, const IconStyle& st, int maskable, const DieView& view) {
     // The silhouette is a hexagon standing on a corner: its height is twice
     // the distance of the outermost projected vertex.
     double reach = 0.0;
@@ -204,7 +222,8 @@ void PaintIcon(cairo_t* cr, const IconStyle& st, const DieView& view) {
     Canvas c;
     c.cx = st.size / 2.0;
     c.cy = st.size / 2.0;
-    c.scale = (st.size / 2.0 - st.margin - st.rim - st.outlineWidth / 2.0) / reach;
+    double room = maskable ? 0.4 * st.size : st.size / 2.0;  // radius the die may fill
+    c.scale = (room - st.margin - st.rim - st.outlineWidth / 2.0) / reach;
     c.snap = st.snap;
     double unit = c.scale / 103.14285714285714;  // stroke size relative to the window's default die
     Canvas exact = c;
@@ -370,18 +389,25 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    for (int i = 0; i < 7; i++) {
-        const IconStyle& st = kStyles[i];
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, st.size, st.size);
+    for (const IconImage& image : kImages) {
+        const IconStyle& st = image.style;
+        // Nothing of a maskable image is transparent, so it needs no alpha.
+        cairo_surface_t* surface = cairo_image_surface_create(
+            image.maskable ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, st.size, st.size);
         cairo_t* cr = cairo_create(surface);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        PaintIcon(cr, st, view);
+        if (image.maskable) {
+            cairo_set_source_rgb(cr, BACKGROUND_RGB[0], BACKGROUND_RGB[1], BACKGROUND_RGB[2]);
+            cairo_paint(cr);
+        } else {
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
+        PaintIcon(cr, st, image.maskable, view);
         cairo_destroy(cr);
 
         char path[4096];
-        snprintf(path, sizeof path, "%s/kestrane-%d.png", argv[1], st.size);
+        snprintf(path, sizeof path, "%s/%s.png", argv[1], image.name);
         cairo_status_t status = cairo_surface_write_to_png(surface, path);
         cairo_surface_destroy(surface);
         if (status != CAIRO_STATUS_SUCCESS) {

@@ -195,17 +195,28 @@ async function cpuUse(server) {
   return out;
 }
 
+// Each file of the site, and whether the worker precaches it. The install
+// icons are left to the browser, which fetches them when it installs the app
+// (and the one it checks on a first visit: web.install counts that visit).
 function sizes() {
+  const precached = new Set([...readFileSync(join(SITE, 'sw.js'), 'utf8').matchAll(/^ {2}'([^']+)',$/gm)]
+    .map((m) => (m[1] === './' ? 'index.html' : m[1])));
+  precached.add('sw.js');
   const rows = [];
-  let raw = 0, gz = 0;
+  const total = { page: [0, 0], all: [0, 0] };
   for (const file of listFiles(SITE).sort()) {
     const bytes = readFileSync(file);
     const z = gzipSync(bytes, { level: 9 }).length;
-    raw += bytes.length;
-    gz += z;
-    rows.push(`| ${relative(SITE, file)} | ${bytes.length} | ${z} |`);
+    const name = relative(SITE, file);
+    const first = precached.has(name);
+    for (const t of first ? [total.page, total.all] : [total.all]) {
+      t[0] += bytes.length;
+      t[1] += z;
+    }
+    rows.push(`| ${name} | ${first ? 'yes' : 'no'} | ${bytes.length} | ${z} |`);
   }
-  rows.push(`| **whole app** | **${raw}** | **${gz}** (${f1(gz / 1024)} KiB) |`);
+  const line = (what, [raw, gz]) => `| **${what}** | | **${raw}** | **${gz}** (${f1(gz / 1024)} KiB) |`;
+  rows.push(line('precached, and the worker', total.page), line('whole site', total.all));
   return rows;
 }
 
@@ -270,7 +281,8 @@ try {
 }
 
 console.log('## Bytes transferred\n');
-console.log('Every file of the site, compressed with gzip -9 (what a server that compresses sends).\n');
-console.log('| file | bytes | gzip -9 |');
-console.log('|---|---|---|');
+console.log('Every file of the site, compressed with gzip -9 (what a server that compresses sends), and whether');
+console.log('the service worker precaches it; the install icons are fetched by the browser.\n');
+console.log('| file | precached | bytes | gzip -9 |');
+console.log('|---|---|---|---|');
 for (const row of sizes()) console.log(row);

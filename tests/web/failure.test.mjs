@@ -3,21 +3,11 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, waitUntil } from './harness.mjs';
-import { readHistory, rollOnce, canvasDigest, startWatch, readWatch, focusPage, parseLine } from './page.mjs';
+import {
+  readHistory, rollOnce, canvasDigest, startWatch, readWatch, focusPage, parseLine, FAILING_GENERATOR,
+} from './page.mjs';
 
 const suite = oracleSuite();
-
-// Makes crypto.getRandomValues throw while window.__failDraws is set.
-const FAILING_GENERATOR = () => {
-  const real = Crypto.prototype.getRandomValues;
-  window.__failDraws = false;
-  window.__drawCalls = 0;
-  Crypto.prototype.getRandomValues = function getRandomValues(array) {
-    window.__drawCalls++;
-    if (window.__failDraws) throw new DOMException('injected failure', 'OperationError');
-    return real.call(this, array);
-  };
-};
 
 async function snapshot(page) {
   return {

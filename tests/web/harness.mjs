@@ -75,20 +75,57 @@ export async function launchChromium() {
   return { browser, browserPid };
 }
 
+// A browser with an ordinary profile of its own, in a temporary folder that
+// closeChromium removes, and the one context of that profile. Unlike the
+// off-the-record contexts of launchChromium, here the browser checks the
+// page's manifest and icons on its own, as it does for a user.
+export async function launchChromiumProfile(contextOptions = {}) {
+  const profile = mkdtempSync(join(tmpdir(), 'oracle-profile-'));
+  const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: chromiumPath(),
+      headless: true,
+      chromiumSandbox: !isRoot,
+      args: CHROMIUM_FLAGS,
+      ...contextOptions,
+    });
+  } catch (e) {
+    rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
+  const browser = context.browser();
+  let browserPid;
+  try {
+    const cdp = await browser.newBrowserCDPSession();
+    const info = await cdp.send('SystemInfo.getProcessInfo');
+    browserPid = info.processInfo.find((p) => p.type === 'browser')?.id;
+    await cdp.detach();
+  } catch (e) {
+    await closeChromium({ browser, profile });
+    throw e;
+  }
+  if (browserPid) running.add(browserPid);
+  return { browser, browserPid, context, profile };
+}
+
 // Ends the browser; if its main process outlives close(), it is ended by its id.
-export async function closeChromium({ browser, browserPid }) {
+export async function closeChromium({ browser, browserPid, profile }) {
   await browser.close().catch(() => {});
   if (browserPid && alive(browserPid)) {
     try { process.kill(browserPid, 'SIGKILL'); } catch { /* gone meanwhile */ }
   }
   running.delete(browserPid);
+  if (profile) rmSync(profile, { recursive: true, force: true });
 }
 
 function alive(pid) {
   try { process.kill(pid, 0); return true; } catch { return false; }
 }
 
-// Serves ROOT with the project's own server; every request is logged.
+// Serves ROOT with the project's own server; every request is logged with
+// the status it was answered with.
 export async function startServer(root = SITE) {
   assert.ok(existsSync(join(root, 'index.html')), `no site at ${root}: build it first`);
   const { serve } = await import(pathToFileURL(join(ROOT, 'web', 'serve.mjs')).href);
@@ -96,7 +133,11 @@ export async function startServer(root = SITE) {
   const server = await serve(root, {
     host: '127.0.0.1',
     port: 0,
-    onRequest: (req) => requests.push({ method: req.method, url: req.url }),
+    onRequest: (req, res) => {
+      const entry = { method: req.method, url: req.url, status: 0 };
+      requests.push(entry);
+      res.on('finish', () => { entry.status = res.statusCode; });
+    },
   });
   assert.match(server.url, /^http:\/\/127\.0\.0\.1:\d+\/?$/);
   const origin = new URL(server.url).origin;
@@ -135,12 +176,15 @@ function copyTree(from, to) {
 // One browser context with the page's watchers attached. Everything the page
 // asks for is recorded; finish() closes the context and fails on a console
 // error (but those matching allowConsole), a page error, a request to another
-// origin or for a file the site does not have.
+// origin or for a file the site does not have. A phone is { isMobile: true,
+// hasTouch: true } with its viewport and scale factor.
 export async function openPage(chrome, server, {
-  viewport = DEFAULT_VIEWPORT, deviceScaleFactor = 1, initScripts = [], path = '',
-  waitFirstFrame = true, allowConsole = [],
+  viewport = DEFAULT_VIEWPORT, deviceScaleFactor = 1, isMobile = false, hasTouch = false,
+  initScripts = [], path = '', waitFirstFrame = true, allowConsole = [],
 } = {}) {
-  const context = await chrome.browser.newContext({ viewport, deviceScaleFactor });
+  // A browser of launchChromiumProfile has its one context, set up at launch.
+  const context = chrome.context ??
+    await chrome.browser.newContext({ viewport, deviceScaleFactor, isMobile, hasTouch });
   for (const script of initScripts) await context.addInitScript(script);
   const problems = [];
   const urls = [];

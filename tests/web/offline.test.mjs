@@ -1,9 +1,18 @@
-// After one visit the service worker has the whole site: with the network
+// After one visit the service worker has the whole page: with the network
 // gone and the server stopped, a reload still loads the oracle and it rolls.
+// The install icons are not in its cache: the browser fetches them when it
+// installs the app and keeps its own copies, and nothing on the page asks
+// for them, so offline a request for one would fail as any request does.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { launchChromium, closeChromium, startServer, openPage, waitForFirstFrame } from './harness.mjs';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchChromium, closeChromium, startServer, openPage, waitForFirstFrame, SITE } from './harness.mjs';
 import { rollOnce, expectLine } from './page.mjs';
+
+const ICONS = JSON.parse(readFileSync(join(SITE, 'manifest.webmanifest'), 'utf8')).icons;
+// Large enough for a launcher: only installing uses them.
+const INSTALL_ONLY = (icon) => Number(icon.sizes.split('x')[0]) >= 192;
 
 test('offline reload after one visit loads and rolls', async () => {
   const server = await startServer();
@@ -38,6 +47,13 @@ test('offline reload after one visit loads and rolls', async () => {
     await page.reload();
     await waitForFirstFrame(page);
     assert.equal(await page.evaluate(() => navigator.onLine), false);
+    const inCache = await page.evaluate(async (icons) => {
+      const found = {};
+      for (const src of icons) found[src] = (await caches.match(src)) !== undefined;
+      return found;
+    }, ICONS.map((i) => i.src));
+    assert.deepEqual(inCache, Object.fromEntries(ICONS.map((i) => [i.src, !INSTALL_ONLY(i)])),
+      'favicons cached, install icons left to the browser');
     await page.locator('#question').fill('Offline?');
     expectLine(await rollOnce(page), 'Offline?');
     assert.equal(server.requests.length, served, 'the stopped server was asked for something');
