@@ -9,18 +9,6 @@ const UI_ROLL = 2;
 const UI_SOUND = 3;
 const UI_HISTORY = 4;
 
-const QUESTION_LIMIT = 240;  // UTF-16 code units, as the Windows edit box counts
-
-// A JS string cut to what the Windows box would hold: 240 UTF-16 code units,
-// one fewer when the last would be the first half of a surrogate pair.
-function boundQuestion(value) {
-  if (value.length <= QUESTION_LIMIT) return value;
-  let end = QUESTION_LIMIT;
-  const last = value.charCodeAt(end - 1);
-  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
-  return value.slice(0, end);
-}
-
 export function createControls(sound) {
   const $ = (id) => document.getElementById(id);
   const controls = { [UI_QUESTION]: $('question'), [UI_ROLL]: $('roll'),
@@ -75,11 +63,12 @@ export function createControls(sound) {
       $('error-text').textContent = readText(textPtr, -1);
       if (!errorDialog.open) errorDialog.showModal();
     },
+    // The question box's maxlength already holds it to the Windows box's 240
+    // UTF-16 code units, pastes included, never splitting a surrogate pair.
     get_window_text: (window, ptr, size) => {
       const el = controls[window];
       let value = '';
       if (el) value = el.tagName === 'BUTTON' ? el.textContent : el.value;
-      if (el === question) value = boundQuestion(value);
       writeText(ptr, size, value);
     },
     set_window_text: (window, ptr) => {
