@@ -101,12 +101,13 @@ export function createSurface(frame) {
       fill(colour);
       ctx.fillRect(l, t, r - l, b - t);
     },
+    // The core sends every polygon with a brush and a pen, both 24-bit
+    // colours: each one is filled and outlined.
     gfx_polygon: (ptr, count, fillColour, penColour, penWidth) => {
       applyClip();
       // GDI's pixel (x, y) is the canvas square whose centre is (x + 0.5, y + 0.5).
       const p = Array.from(int32s(ptr, 2 * count), (v) => v + 0.5);
-      const outlined = count === 3 && fillColour >= 0 && penColour >= 0
-        ? outlinedTriangle(p, penWidth / 2) : null;
+      const outlined = count === 3 ? outlinedTriangle(p, penWidth / 2) : null;
       if (outlined) {
         path(outlined.outer);
         fill(penColour);
@@ -119,15 +120,11 @@ export function createSurface(frame) {
         return;
       }
       path(p);
-      if (fillColour >= 0) {
-        fill(fillColour);
-        ctx.fill();
-      }
-      if (penColour >= 0) {
-        stroke(penColour);
-        lineWidth(penWidth);
-        ctx.stroke();
-      }
+      fill(fillColour);
+      ctx.fill();
+      stroke(penColour);
+      lineWidth(penWidth);
+      ctx.stroke();
     },
     // Runs come cut to the clip already.
     gfx_runs: (ptr, count, colour) => {
