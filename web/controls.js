@@ -34,8 +34,9 @@ export function createControls(sound) {
   }
 
   // Space rolls unless the user is typing a question or is on the sound
-  // button; on the roll button it rolls on the key-down alone, never again on
-  // the key-up's click.
+  // button. Where it rolls, the key-down is taken; a key-down let through with
+  // Alt or Meta would still press the focused roll button, and its key-up
+  // would click it: that key-up is taken too.
   function listen() {
     const isSpace = (e) => e.key === ' ' || e.code === 'Space';
     document.addEventListener('keydown', (e) => {
