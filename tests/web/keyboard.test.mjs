@@ -85,12 +85,18 @@ test('Space and its Shift and Ctrl forms roll once wherever else the focus is', 
     }
   }));
 
-test('Alt+Space does not roll', () =>
+test('Alt+Space and Meta+Space do not roll, on the page or the focused roll button', () =>
   suite.with({}, async (page) => {
-    await focusPage(page);
-    await startWatch(page);
-    await page.keyboard.press('Alt+Space');
-    await expectNoRoll(page, 'Alt+Space');
+    // On the button the key-down is let through, so the button's own Space
+    // press would click it on the key-up.
+    for (const [where, focus] of [['the page', focusPage], ['the roll button', focusOn('#roll')]]) {
+      for (const key of ['Alt+Space', 'Meta+Space']) {
+        await focus(page);
+        await startWatch(page);
+        await page.keyboard.press(key);
+        await expectNoRoll(page, `${key} on ${where}`);
+      }
+    }
   }));
 
 test('held Space starts one roll at a time', () =>

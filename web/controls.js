@@ -1,0 +1,96 @@
+// The page's controls as the core's windows: placed, read, written and enabled
+// by it; the keyboard's Space rule, the clicks, the live region and the error
+// dialog. The Tab order is the document's: the history box has tabindex -1.
+import { wasm, readText, writeText } from './core.js';
+
+// The core's window numbers (UiWindow).
+const UI_QUESTION = 1;
+const UI_ROLL = 2;
+const UI_SOUND = 3;
+const UI_HISTORY = 4;
+
+export function createControls(sound) {
+  const $ = (id) => document.getElementById(id);
+  const controls = { [UI_QUESTION]: $('question'), [UI_ROLL]: $('roll'),
+                     [UI_SOUND]: $('sound'), [UI_HISTORY]: $('history') };
+  const question = controls[UI_QUESTION];
+  const rollButton = controls[UI_ROLL];
+  const soundButton = controls[UI_SOUND];
+  const announce = $('announce');
+  const errorDialog = $('error');
+
+  // A roll asked for by the user: the gesture also wakes the sound.
+  function requestRoll() {
+    wasm.oracle_roll();
+    if (wasm.oracle_rolling() && wasm.oracle_sound_on()) sound.wake();
+  }
+
+  // The answer as the frame shows it, for screen readers.
+  function announceResult() {
+    const parts = [wasm.oracle_headline(), wasm.oracle_face_line(), wasm.oracle_guidance()]
+      .map((p) => readText(p, -1).trim())
+      .map((s) => (/[.!?…]$/.test(s) ? s : `${s}.`));
+    announce.textContent = parts.join(' ');
+  }
+
+  // Space rolls unless the user is typing a question or is on the sound
+  // button. Where it rolls, the key-down is taken; a key-down let through with
+  // Alt or Meta would still press the focused roll button, and its key-up
+  // would click it: that key-up is taken too.
+  function listen() {
+    const isSpace = (e) => e.key === ' ' || e.code === 'Space';
+    document.addEventListener('keydown', (e) => {
+      if (!isSpace(e) || e.altKey || e.metaKey || errorDialog.open) return;
+      const focus = document.activeElement;
+      if (focus === question || focus === soundButton) return;
+      e.preventDefault();
+      requestRoll();
+    }, true);
+    document.addEventListener('keyup', (e) => {
+      if (isSpace(e) && document.activeElement === rollButton) e.preventDefault();
+    }, true);
+
+    rollButton.addEventListener('click', requestRoll);
+    soundButton.addEventListener('click', () => {
+      wasm.oracle_toggle_sound();
+      if (wasm.oracle_sound_on()) sound.prepare(wasm.oracle_rolling());
+    });
+    $('error-ok').addEventListener('click', () => errorDialog.close());
+  }
+
+  const imports = {
+    message_box: (textPtr, titlePtr) => {
+      $('error-title').textContent = readText(titlePtr, -1);
+      $('error-text').textContent = readText(textPtr, -1);
+      if (!errorDialog.open) errorDialog.showModal();
+    },
+    // The question box's maxlength already holds it to the Windows box's 240
+    // UTF-16 code units, pastes included, never splitting a surrogate pair.
+    get_window_text: (window, ptr, size) => {
+      const el = controls[window];
+      let value = '';
+      if (el) value = el.tagName === 'BUTTON' ? el.textContent : el.value;
+      writeText(ptr, size, value);
+    },
+    set_window_text: (window, ptr) => {
+      const el = controls[window];
+      if (!el) return;
+      const s = readText(ptr, -1);
+      if (el.tagName === 'BUTTON') el.textContent = s;
+      else el.value = s;
+    },
+    enable_window: (window, enable) => {
+      const el = controls[window];
+      if (el) el.disabled = !enable;
+    },
+    place_control: (window, x, y, w, h) => {
+      const s = controls[window].style;
+      s.left = `${x}px`;
+      s.top = `${y}px`;
+      s.width = `${w}px`;
+      s.height = `${h}px`;
+    },
+  };
+
+  return { imports, listen, announceResult };
+}
