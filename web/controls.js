@@ -1,22 +1,29 @@
 // The page's controls as the core's windows: placed, read, written and enabled
 // by it; the keyboard's Space rule, the clicks, the live region and the error
 // dialog. The Tab order is the document's: the history box has tabindex -1.
-import { wasm, readText, writeText } from './core.js';
-
-// The core's window numbers (UiWindow).
-const UI_QUESTION = 1;
-const UI_ROLL = 2;
-const UI_SOUND = 3;
-const UI_HISTORY = 4;
+import { wasm, values, readText, writeText, cssColour } from './core.js';
 
 export function createControls(sound) {
   const $ = (id) => document.getElementById(id);
-  const controls = { [UI_QUESTION]: $('question'), [UI_ROLL]: $('roll'),
-                     [UI_SOUND]: $('sound'), [UI_HISTORY]: $('history') };
-  const question = controls[UI_QUESTION];
-  const rollButton = controls[UI_ROLL];
-  const soundButton = controls[UI_SOUND];
+  const question = $('question');
+  const rollButton = $('roll');
+  const soundButton = $('sound');
+  const history = $('history');
   const announce = $('announce');
+  // By the core's window numbers, once it has told them.
+  const controls = {};
+  function bind(fontCss) {
+    controls[values.UI_QUESTION_EDIT] = question;
+    controls[values.UI_ROLL_BUTTON] = rollButton;
+    controls[values.UI_SOUND_BUTTON] = soundButton;
+    controls[values.UI_HISTORY_EDIT] = history;
+    // The controls' font and the boxes' colours are the core's, as on Windows.
+    for (const el of [question, rollButton, soundButton, history]) el.style.font = fontCss;
+    const root = document.documentElement.style;
+    root.setProperty('--control-text', cssColour(values.CONTROL_TEXT_COLOUR));
+    root.setProperty('--control-back', cssColour(values.CONTROL_BACK_COLOUR));
+    question.maxLength = values.QUESTION_LIMIT;
+  }
   const errorDialog = $('error');
 
   // A roll asked for by the user: the gesture also wakes the sound.
@@ -92,5 +99,5 @@ export function createControls(sound) {
     },
   };
 
-  return { imports, listen, announceResult };
+  return { imports, bind, listen, announceResult };
 }

@@ -2,6 +2,9 @@
 // instantiated, and the texts and numbers its calls pass in linear memory.
 
 export let wasm = null;
+// The numbers the core shares with the page, by name: window numbers, text
+// flags, limits, colours. Filled once the core is instantiated.
+export const values = {};
 
 let u32 = null;
 let i32 = null;
@@ -9,7 +12,13 @@ let i32 = null;
 export function bindCore(exports) {
   wasm = exports;
   u32 = i32 = null;
+  for (let i = 0, n = wasm.oracle_value_count(); i < n; i++) {
+    values[readText(wasm.oracle_value_name(i), -1)] = wasm.oracle_value(i);
+  }
 }
+
+// A 0x00BBGGRR colour as CSS.
+export const cssColour = (c) => `rgb(${c & 255},${(c >>> 8) & 255},${(c >>> 16) & 255})`;
 
 // Views of the memory, made again whenever it has grown.
 function views() {

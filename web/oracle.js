@@ -1,7 +1,7 @@
 // The page's side of the oracle: loads the core in oracle.wasm and hands it
 // the controls, the timer, the sound, the secure generator and a Canvas 2D
 // drawing surface, each from a module of its own.
-import { bindCore, wasm } from './core.js';
+import { bindCore, int32s, wasm } from './core.js';
 import { createControls } from './controls.js';
 import { createServices } from './services.js';
 import { createSound } from './sound.js';
@@ -10,36 +10,20 @@ import { createText } from './text.js';
 
 export { genRandom32 } from './services.js';
 
-const MIN_W = 860;
-const MIN_H = 650;
-
 let started = null;
 
-// Starts the oracle once; resolves to { paintNow }, which paints a frame at once.
+// Starts the oracle once; resolves to { paintNow, layout, core }: a frame
+// painted at once, the arrangement as the core reports it, and the core itself.
 export function start() {
   if (!started) started = run();
   return started;
 }
 
-// Client area = viewport, never below the window's minimum: smaller
-// viewports see the whole oracle scaled down. Returns [w, h, pixel ratio].
-function fitStage(stage, frame) {
-  const vw = document.documentElement.clientWidth || window.innerWidth;
-  const vh = document.documentElement.clientHeight || window.innerHeight;
-  const w = Math.max(vw, MIN_W);
-  const h = Math.max(vh, MIN_H);
-  stage.style.width = `${w}px`;
-  stage.style.height = `${h}px`;
-  frame.style.width = `${w}px`;
-  frame.style.height = `${h}px`;
-  const scale = Math.min(vw / w, vh / h);
-  if (scale < 1) {
-    const ox = Math.max(0, (vw - w * scale) / 2);
-    stage.style.transform = `translate(${ox}px, 0) scale(${scale})`;
-  } else {
-    stage.style.transform = '';
-  }
-  return [w, h, window.devicePixelRatio || 1];
+// The viewport in CSS pixels: the core picks an arrangement for it and draws at
+// one CSS pixel per layout pixel, so browser zoom enlarges everything.
+function viewport() {
+  return [document.documentElement.clientWidth || window.innerWidth,
+    document.documentElement.clientHeight || window.innerHeight];
 }
 
 async function run() {
@@ -59,33 +43,56 @@ async function run() {
     controls.announceResult();
     sound.rest();
   });
-  surface.prepare(...fitStage(stage, frame));
+  surface.prepare(...viewport(), window.devicePixelRatio || 1);
   text.warm();
 
-  const env = { ...services.env, ...controls.imports, ...sound.imports, ...surface.imports, ...text.imports };
+  // The frame as large as the core's arrangement: taller than the viewport, the page scrolls.
+  const frameSize = (w, h) => {
+    for (const s of [stage.style, frame.style]) {
+      s.width = `${w}px`;
+      s.height = `${h}px`;
+    }
+  };
+  const env = { ...services.env, ...controls.imports, ...sound.imports, ...surface.imports,
+                ...text.imports, frame_size: frameSize };
   const instance = await WebAssembly.instantiate(await compiling, {
     env, wasi_snapshot_preview1: services.wasi });
   bindCore(instance.exports);
 
+  let sized = [0, 0, 0];
   function resize() {
-    const [w, h, ratio] = fitStage(stage, frame);
+    const [w, h] = viewport();
+    const ratio = window.devicePixelRatio || 1;
+    if (w === sized[0] && h === sized[1] && ratio === sized[2]) return;
+    sized = [w, h, ratio];
     surface.setRatio(ratio);
     wasm.oracle_size(w, h);
   }
 
-  controls.listen();
-  window.addEventListener('resize', resize);
-
   wasm.__wasm_call_ctors?.();
   wasm.oracle_create();
+  controls.bind(text.fontCss(wasm.oracle_control_font()));
+  controls.listen();
+  // A window resize, a zoom, or a scroll bar coming or going.
+  window.addEventListener('resize', resize);
+  new ResizeObserver(resize).observe(document.documentElement);
+  // Without motion the die stands still through a roll: the roll keeps its
+  // time, its beeps and its texts, and the die shows the answer at the end.
+  const still = window.matchMedia('(prefers-reduced-motion: reduce)');
+  const motion = () => wasm.oracle_set_reduced_motion(still.matches ? 1 : 0);
+  still.addEventListener('change', motion);
+  motion();
   resize();
   services.paint();
+  // Until now the controls were hidden, so nothing was piled up or jumped.
+  stage.classList.add('ready');
 
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register(new URL('sw.js', import.meta.url)).catch(() => {});
   }
 
-  return { paintNow: services.paint };
+  const layout = () => Array.from(int32s(wasm.oracle_layout(), 3 + 9 * 4 + 4 * 4));
+  return { paintNow: services.paint, layout, core: wasm };
 }
 
 if (document.documentElement.dataset.noAutostart === undefined) start();

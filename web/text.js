@@ -1,11 +1,6 @@
 // Text on the drawing surface, as GDI's DrawText places it: fonts and their
 // cells, word wrap, centring, and cutting to the rectangle.
-import { readText } from './core.js';
-
-const DT_CENTER = 0x1;
-const DT_VCENTER = 0x4;
-const DT_WORDBREAK = 0x10;
-const DT_SINGLELINE = 0x20;
+import { readText, values } from './core.js';
 
 // The fonts the core asks for, then close ones most systems have.
 const FONT_FALLBACKS = {
@@ -67,18 +62,18 @@ export function createText(surface) {
     const w = r - l;
     const { ascent, cell } = f.metrics;
     let lines;
-    if (flags & DT_SINGLELINE) lines = [s.replace(/\r\n|\r|\n/g, ' ')];
-    else if (flags & DT_WORDBREAK) lines = s.split(LINE_BREAK).flatMap((p) => wrap(f, p, w));
+    if (flags & values.DT_SINGLELINE) lines = [s.replace(/\r\n|\r|\n/g, ' ')];
+    else if (flags & values.DT_WORDBREAK) lines = s.split(LINE_BREAK).flatMap((p) => wrap(f, p, w));
     else lines = s.split(LINE_BREAK);
     let top = t;
-    if ((flags & DT_SINGLELINE) && (flags & DT_VCENTER)) top = t + Math.trunc((b - t - cell) / 2);
+    if ((flags & values.DT_SINGLELINE) && (flags & values.DT_VCENTER)) top = t + Math.trunc((b - t - cell) / 2);
     const placed = [];
     let overflow = top < t || top + lines.length * cell > b;
     for (let i = 0; i < lines.length; i++) {
       const y = top + i * cell;
       if (y >= b) break;
       const lw = measure(f, lines[i]);
-      const x = (flags & DT_CENTER) ? l + Math.trunc((w - lw) / 2) : l;
+      const x = (flags & values.DT_CENTER) ? l + Math.trunc((w - lw) / 2) : l;
       if (x < l || x + lw > r) overflow = true;
       placed.push(lines[i], x, y + ascent);
     }
@@ -127,5 +122,5 @@ export function createText(surface) {
     gfx_text: drawText,
   };
 
-  return { imports, warm };
+  return { imports, warm, fontCss: (id) => (fonts[id] || fonts[0]).css };
 }

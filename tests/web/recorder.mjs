@@ -7,16 +7,13 @@ export const RECORDER = () => {
   const rec = { frames: [], current: null, on: true };
   const fresh = () => ({ texts: [], path: null, fills: 0, clips: 0, lineWidths: new Set() });
   rec.current = fresh();
+  // Points in the oracle's own pixels: the transform only scales to the backing store.
   const grow = (x, y) => {
     const m = rec.current.path;
-    const t = rec.ctx?.getTransform();
-    // Points in the oracle's own pixels: the transform only scales to the backing store.
-    const k = t ? t.a : 1;
-    const px = x, py = y;
-    if (!m) rec.current.path = { l: px, t: py, r: px, b: py, k };
+    if (!m) rec.current.path = { l: x, t: y, r: x, b: y };
     else {
-      m.l = Math.min(m.l, px); m.t = Math.min(m.t, py);
-      m.r = Math.max(m.r, px); m.b = Math.max(m.b, py);
+      m.l = Math.min(m.l, x); m.t = Math.min(m.t, y);
+      m.r = Math.max(m.r, x); m.b = Math.max(m.b, y);
     }
   };
   const wrap = (name, before) => {
@@ -26,8 +23,8 @@ export const RECORDER = () => {
       return real.apply(this, args);
     };
   };
-  wrap('moveTo', function (x, y) { rec.ctx = this; grow(x, y); });
-  wrap('lineTo', function (x, y) { rec.ctx = this; grow(x, y); });
+  wrap('moveTo', (x, y) => grow(x, y));
+  wrap('lineTo', (x, y) => grow(x, y));
   wrap('fill', function () { rec.current.fills++; rec.current.lineWidths.add(this.lineWidth); });
   wrap('clip', function () { rec.current.clips++; });
   wrap('fillText', function (text, x, y) {
@@ -64,6 +61,23 @@ export const FORCED_FACES = () => {
     }
     return real.call(this, array);
   };
+};
+
+// The roll's interval never fires by itself: window.__tick() runs it once.
+export const MANUAL_TICKS = () => {
+  const real = window.setInterval;
+  let callback = null;
+  window.setInterval = function (fn, ms, ...rest) {
+    if (ms !== 45) return real.call(this, fn, ms, ...rest);
+    callback = fn;
+    return -45;
+  };
+  const clear = window.clearInterval;
+  window.clearInterval = function (id) {
+    if (id === -45) callback = null;
+    else clear.call(this, id);
+  };
+  window.__tick = () => { if (callback) callback(); };
 };
 
 export const takeFrames = (page) => page.evaluate(() => {
