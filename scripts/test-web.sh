@@ -8,18 +8,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 source "$ROOT/scripts/web-common.sh"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
-# The web packages (clang, wasi-libc, libc++ for wasm32, node, npm, chromium).
-"$ROOT/scripts/setup.sh" web || exit 1
-
-start=$(date +%s)
-# A fresh site folder, so no file of an earlier build is served or counted.
-rm -rf "$WEB_SITE"
-build_web || exit 1
-echo "test-web.sh: web build took $(( $(date +%s) - start )) s"
-
-keep_tools_out_of_home
-export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
-(cd "$ROOT/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) || exit 1
+prepare_web_tests || exit 1
 
 echo "== web tests (headless Chromium $(/usr/lib/chromium/chromium --version 2>/dev/null | awk '{ print $2 }'), Node $(node --version))"
 start=$(date +%s)
