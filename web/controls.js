@@ -12,13 +12,12 @@ export function createControls(sound) {
   const announce = $('announce');
   // By the core's window numbers, once it has told them.
   const controls = {};
-  function bind(fontCss) {
+  function bind() {
     controls[values.UI_QUESTION_EDIT] = question;
     controls[values.UI_ROLL_BUTTON] = rollButton;
     controls[values.UI_SOUND_BUTTON] = soundButton;
     controls[values.UI_HISTORY_EDIT] = history;
-    // The controls' font and the boxes' colours are the core's, as on Windows.
-    for (const el of [question, rollButton, soundButton, history]) el.style.font = fontCss;
+    // The boxes' colours are the core's, as on Windows.
     const root = document.documentElement.style;
     root.setProperty('--control-text', cssColour(values.CONTROL_TEXT_COLOUR));
     root.setProperty('--control-back', cssColour(values.CONTROL_BACK_COLOUR));
@@ -99,5 +98,10 @@ export function createControls(sound) {
     },
   };
 
-  return { imports, bind, listen, announceResult };
+  // The controls' font is the core's too, once it has made its fonts.
+  function setFont(css) {
+    for (const el of [question, rollButton, soundButton, history]) el.style.font = css;
+  }
+
+  return { imports, bind, setFont, listen, announceResult };
 }

@@ -25,7 +25,7 @@ ORACLE_IMPORT(frame_size) void JsFrameSize(int32_t w, int32_t h);
 ORACLE_IMPORT(place_control) void JsPlaceControl(int32_t window, int32_t x, int32_t y, int32_t w,
                                                   int32_t h);
 
-// Canvas 2D. Colours are 0x00BBGGRR; a colour of -1 draws nothing.
+// Canvas 2D. Colours are 0x00BBGGRR.
 ORACLE_IMPORT(gfx_font) void JsGfxFont(int32_t id, int32_t height, int32_t weight,
                                         const wchar_t* face);
 // Sizes the back buffer for a w x h client area; 1 if that cleared it and its state.

@@ -70,8 +70,9 @@ async function run() {
   }
 
   wasm.__wasm_call_ctors?.();
+  controls.bind();
   wasm.oracle_create();
-  controls.bind(text.fontCss(wasm.oracle_control_font()));
+  controls.setFont(text.fontCss(wasm.oracle_control_font()));
   controls.listen();
   // A window resize, a zoom, or a scroll bar coming or going.
   window.addEventListener('resize', resize);

@@ -4,7 +4,8 @@
 // die's faces and clips are made of. Install with context.addInitScript.
 export const RECORDER = () => {
   const P = CanvasRenderingContext2D.prototype;
-  const rec = { frames: [], current: null, on: true };
+  // dry: record without drawing, for sweeps over many frames.
+  const rec = { frames: [], current: null, on: true, dry: false };
   const fresh = () => ({ texts: [], path: null, fills: 0, clips: 0, lineWidths: new Set() });
   rec.current = fresh();
   // Points in the oracle's own pixels: the transform only scales to the backing store.
@@ -16,16 +17,18 @@ export const RECORDER = () => {
       m.r = Math.max(m.r, x); m.b = Math.max(m.b, y);
     }
   };
-  const wrap = (name, before) => {
+  const wrap = (name, before, drawing = false) => {
     const real = P[name];
     P[name] = function (...args) {
       if (rec.on && this.canvas.id !== 'frame') before.call(this, ...args);
+      if (drawing && rec.dry) return undefined;
       return real.apply(this, args);
     };
   };
+  for (const name of ['fillRect', 'stroke']) wrap(name, () => {}, true);
   wrap('moveTo', (x, y) => grow(x, y));
   wrap('lineTo', (x, y) => grow(x, y));
-  wrap('fill', function () { rec.current.fills++; rec.current.lineWidths.add(this.lineWidth); });
+  wrap('fill', function () { rec.current.fills++; rec.current.lineWidths.add(this.lineWidth); }, true);
   wrap('clip', function () { rec.current.clips++; });
   wrap('fillText', function (text, x, y) {
     const m = this.measureText(text);
@@ -34,7 +37,7 @@ export const RECORDER = () => {
       ascent: m.fontBoundingBoxAscent, descent: m.fontBoundingBoxDescent,
       transform: this.getTransform().a,
     });
-  });
+  }, true);
   const drawImage = P.drawImage;
   P.drawImage = function (...args) {
     if (rec.on && this.canvas.id === 'frame') {
@@ -44,6 +47,7 @@ export const RECORDER = () => {
       if (rec.frames.length > 400) rec.frames.shift();
       rec.current = fresh();
     }
+    if (rec.dry) return undefined;
     return drawImage.apply(this, args);
   };
   window.__oracleRecord = rec;

@@ -49,6 +49,8 @@ async function rollEveryFace(page) {
     const { start } = await import('./oracle.js');
     const api = await start();
     const out = [];
+    // Only the paths count here: nothing is drawn, so the sweep is quick.
+    window.__oracleRecord.dry = true;
     for (let face = 0; face < 20; face++) {
       window.__oracleRecord.frames = [];
       window.__nextFaces.push(face);
@@ -60,6 +62,7 @@ async function rollEveryFace(page) {
       }
       out.push(window.__oracleRecord.frames.map((f) => f.path));
     }
+    window.__oracleRecord.dry = false;
     return out;
   });
 }
