@@ -180,12 +180,15 @@ function copyTree(from, to) {
 // hasTouch: true } with its viewport and scale factor.
 export async function openPage(chrome, server, {
   viewport = DEFAULT_VIEWPORT, deviceScaleFactor = 1, isMobile = false, hasTouch = false,
-  initScripts = [], path = '', waitFirstFrame = true, allowConsole = [],
+  initScripts = [], path = '', waitFirstFrame = true, allowConsole = [], route = null,
+  reducedMotion = 'no-preference',
 } = {}) {
   // A browser of launchChromiumProfile has its one context, set up at launch.
   const context = chrome.context ??
-    await chrome.browser.newContext({ viewport, deviceScaleFactor, isMobile, hasTouch });
+    await chrome.browser.newContext({ viewport, deviceScaleFactor, isMobile, hasTouch, reducedMotion });
   for (const script of initScripts) await context.addInitScript(script);
+  // [url pattern, handler]: to hold back or change what the page fetches.
+  if (route) await context.route(...route);
   const problems = [];
   const urls = [];
   const blocked = [];

@@ -6,10 +6,11 @@ export const RECORDER = () => {
   const P = CanvasRenderingContext2D.prototype;
   // dry: record without drawing, for sweeps over many frames.
   const rec = { frames: [], current: null, on: true, dry: false };
-  const fresh = () => ({ texts: [], path: null, fills: 0, clips: 0, lineWidths: new Set() });
+  const fresh = () => ({ texts: [], path: null, points: [], fills: 0, clips: 0, lineWidths: new Set() });
   rec.current = fresh();
   // Points in the oracle's own pixels: the transform only scales to the backing store.
   const grow = (x, y) => {
+    rec.current.points.push(x, y);
     const m = rec.current.path;
     if (!m) rec.current.path = { l: x, t: y, r: x, b: y };
     else {
@@ -43,6 +44,7 @@ export const RECORDER = () => {
     if (rec.on && this.canvas.id === 'frame') {
       const f = rec.current;
       f.lineWidths = [...f.lineWidths];
+      f.points = f.points.join(',');
       rec.frames.push(f);
       if (rec.frames.length > 400) rec.frames.shift();
       rec.current = fresh();
