@@ -63,6 +63,7 @@ async function rollEveryFace(page) {
       out.push(window.__oracleRecord.frames.map((f) => f.path));
     }
     window.__oracleRecord.dry = false;
+    api.paintNow();
     return out;
   });
 }
