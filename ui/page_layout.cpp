@@ -1,0 +1,181 @@
+// The page's own arrangements, for screens the window's does not fit: phones,
+// tablets, short and zoomed windows.
+#include <math.h>
+
+#include "die/view.h"
+#include "ui/layout.h"
+#include "ui/ui_resources.h"
+
+namespace {
+
+FrameText Text(int32_t l, int32_t t, int32_t r, int32_t b, unsigned flags = 0) {
+    return FrameText{GfxRect{l, t, r, b}, flags};
+}
+
+
+// Text lines a column of this width gives a sentence of the answers' length.
+int32_t LinesFor(int32_t textWidth, int32_t columnWidth, int32_t most) {
+    int32_t lines = (textWidth + columnWidth - 1) / columnWidth;
+    if (lines < 1) lines = 1;
+    return lines > most ? most : lines;
+}
+
+// Line heights of the fonts as the page draws them, with a little room.
+const int32_t SMALL_LINE = 18;
+const int32_t BODY_LINE = 22;
+const int32_t HEADLINE_LINE = 40;
+const int32_t TITLE_LINE = 40;
+// The longest guidance and the footer, in body and small pixels, generously.
+const int32_t GUIDANCE_WIDTH = 600;
+const int32_t FOOTER_WIDTH = 700;
+// Below these widths the headline or the title may not fit on one line.
+const int32_t ONE_LINE_HEADLINE = 280;
+const int32_t ONE_LINE_TITLE = 450;
+
+const int32_t SOUND_W = 110;
+const int32_t TOUCH_H = 44;  // the question box and the sound button
+const int32_t ROLL_H = 52;
+const int32_t HISTORY_H = 140;
+const int32_t MIN_DIE = 180;
+const int32_t MAX_DIE = 440;
+
+// The die fitted into a box, centred, whole at every pose.
+void FitDie(FrameLayout& f, int32_t l, int32_t t, int32_t r, int32_t b) {
+    const int32_t side = (r - l) < (b - t) ? (r - l) : (b - t);
+    f.dieScale = (static_cast<double>(side) / 2.0 - 3.0) / DIE_RADIUS;
+    if (f.dieScale < 0.0) f.dieScale = 0.0;
+    f.dieX = (l + r) / 2;
+    f.dieY = (t + b) / 2;
+}
+
+// The answer, the question and the roll button, from y down in a column from
+// l to r; returns the bottom of the roll button.
+int32_t AnswerAndRoll(FrameLayout& f, int32_t l, int32_t r, int32_t y) {
+    const int32_t w = r - l;
+    const int32_t headlineLines = w < ONE_LINE_HEADLINE ? 2 : 1;
+    const unsigned wrap = headlineLines > 1 ? GFX_DT_WORDBREAK : 0;
+    f.headline = Text(l, y, r, y + headlineLines * HEADLINE_LINE, wrap);
+    y = f.headline.rect.bottom + 2;
+    f.faceLine = Text(l, y, r, y + SMALL_LINE + 4);
+    y = f.faceLine.rect.bottom + 6;
+    f.guidance = Text(l, y, r, y + LinesFor(GUIDANCE_WIDTH, w, 4) * BODY_LINE, GFX_DT_WORDBREAK);
+    y = f.guidance.rect.bottom + 10;
+    f.questionCaption = Text(l, y, r, y + SMALL_LINE + 4);
+    y = f.questionCaption.rect.bottom + 2;
+    f.controls.question = ControlRect{l, y, w, TOUCH_H};
+    y += TOUCH_H + 12;
+    f.controls.roll = ControlRect{l, y, w, ROLL_H};
+    return y + ROLL_H;
+}
+
+// The history and the footer across l to r from y; returns the frame's bottom.
+int32_t HistoryAndFooter(FrameLayout& f, int32_t l, int32_t r, int32_t y) {
+    f.historyCaption = Text(l, y, r, y + SMALL_LINE + 4);
+    y = f.historyCaption.rect.bottom + 4;
+    f.controls.history = ControlRect{l, y, r - l, HISTORY_H};
+    y += HISTORY_H + 14;
+    f.footer = Text(l, y, r, y + LinesFor(FOOTER_WIDTH, r - l, 4) * SMALL_LINE,
+                    GFX_DT_CENTER | GFX_DT_WORDBREAK);
+    return f.footer.rect.bottom + 12;
+}
+
+// One column: header and sound button, title, die, answer, question and roll
+// button on the first screen of a phone, then the history and the footer.
+FrameLayout Column(int32_t w, int32_t h) {
+    FrameLayout f = {};
+    f.arrangement = FRAME_COLUMN;
+    const int32_t margin = w >= 600 ? 32 : 16;
+    int32_t colW = w - 2 * margin;
+    if (colW > 600) colW = 600;
+    const int32_t l = (w - colW) / 2;
+    const int32_t r = l + colW;
+
+    f.controls.sound = ControlRect{r - SOUND_W, 12, SOUND_W, TOUCH_H};
+    f.header = Text(l, 14, r - SOUND_W - 10, 56, GFX_DT_WORDBREAK);
+    const int32_t titleLines = colW < ONE_LINE_TITLE ? 2 : 1;
+    f.title = Text(l, 60, r, 60 + titleLines * TITLE_LINE, GFX_DT_WORDBREAK);
+
+    // Lay out below the die first, to give the die what is left of the screen.
+    const int32_t dieTop = f.title.rect.bottom + 6;
+    const int32_t below = AnswerAndRoll(f, l, r, 0) + 12;
+    int32_t side = h - dieTop - below;
+    const int32_t most = colW < MAX_DIE ? colW : MAX_DIE;
+    if (side > most) side = most;
+    if (side < MIN_DIE) side = MIN_DIE;
+    FitDie(f, l, dieTop, r, dieTop + side);
+    const int32_t rollBottom = AnswerAndRoll(f, l, r, dieTop + side + 4);
+
+    const int32_t bottom = HistoryAndFooter(f, l, r, rollBottom + 24);
+    f.w = w;
+    f.h = bottom > h ? bottom : h;
+    return f;
+}
+
+// Two compact columns under one header row: the die on the left, the answer,
+// question and roll button on the right; the history across the bottom.
+FrameLayout Landscape(int32_t w, int32_t h) {
+    FrameLayout f = {};
+    f.arrangement = FRAME_LANDSCAPE;
+    const int32_t margin = w >= 900 ? 32 : 16;
+    const int32_t l = margin;
+    const int32_t r = w - margin;
+    f.controls.sound = ControlRect{r - SOUND_W, 10, SOUND_W, TOUCH_H};
+    f.header = Text(l, 8, r - SOUND_W - 10, 26);
+    const int32_t titleLines = r - SOUND_W - 10 - l < ONE_LINE_TITLE ? 2 : 1;
+    f.title = Text(l, 26, r - SOUND_W - 10, 26 + titleLines * TITLE_LINE, GFX_DT_WORDBREAK);
+
+    const int32_t top = f.title.rect.bottom + 6;
+    const int32_t mid = w / 2;
+    const int32_t rightBottom = AnswerAndRoll(f, mid + 12, r, top);
+    int32_t dieBottom = rightBottom;
+    if (dieBottom - top < MIN_DIE) dieBottom = top + MIN_DIE;
+    int32_t dieRight = mid - 12;
+    if (dieRight - l > MAX_DIE) {
+        // A wide screen: the die keeps its size and sits in the middle of its column.
+        const int32_t spare = dieRight - l - MAX_DIE;
+        FitDie(f, l + spare / 2, top, dieRight - spare / 2, dieBottom);
+    } else {
+        FitDie(f, l, top, dieRight, dieBottom);
+    }
+    const int32_t bottom = HistoryAndFooter(f, l, r, dieBottom + 20);
+    f.w = w;
+    f.h = bottom > h ? bottom : h;
+    return f;
+}
+
+bool Within(const GfxRect& inner, int32_t l, int32_t t, int32_t r, int32_t b) {
+    return inner.left >= l && inner.top >= t && inner.right <= r && inner.bottom <= b;
+}
+
+}  // namespace
+
+FrameLayout ComputePageLayout(int32_t w, int32_t h) {
+    const bool wide = w >= MIN_TRACK_WIDTH && h >= MIN_TRACK_HEIGHT;
+    if (!wide) {
+        const bool landscape = w >= 560 && w * 10 >= h * 13;
+        return landscape ? Landscape(w, h) : Column(w, h);
+    }
+    FrameLayout f = ComputeFrameLayout(w, h);
+    // The desktop rows fit, but the die may not: cut at the left, or over the
+    // right column or the history box. Then it gets the stage between the title
+    // and the history caption.
+    const int32_t x = w / 2 + 20;
+    if (!Within(DieExtent(f), 0, 0, x, f.controls.history.y)) {
+        f.arrangement = FRAME_FITTED;
+        FitDie(f, 20, 136, x - 20, h - 196);
+        // Controls of a size for touch, in the same rows.
+        f.controls.question = ControlRect{x, 177, w - x - 35, TOUCH_H};
+        f.controls.roll = ControlRect{x, 233, w - x - 35, ROLL_H};
+        f.controls.sound = ControlRect{w - 150, 17, 115, TOUCH_H};
+        f.guidance.rect.bottom = h - 190;
+    }
+    return f;
+}
+
+GfxRect DieExtent(const FrameLayout& layout) {
+    // Corners are whole pixels truncated toward the centre; the outline reaches
+    // up to two pixels beyond them.
+    const int32_t reach = static_cast<int32_t>(fabs(layout.dieScale) * DIE_RADIUS) + 2;
+    return GfxRect{layout.dieX - reach, layout.dieY - reach, layout.dieX + reach + 1,
+                   layout.dieY + reach + 1};
+}
