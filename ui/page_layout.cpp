@@ -37,15 +37,19 @@ const int32_t TOUCH_H = 44;  // the question box and the sound button
 const int32_t ROLL_H = 52;
 const int32_t HISTORY_H = 140;
 const int32_t MIN_DIE = 180;
+// Where the screen is too short for even the smallest die, the page scrolls
+// anyway: the die may then be large enough for its labels.
+const int32_t SCROLLED_DIE = 260;
 const int32_t MAX_DIE = 440;
 
-// The die fitted into a box, centred, whole at every pose.
+// The die fitted into a box, whole at every pose: centred across it, and at
+// its top, level with the answer beside it, when the box is taller than wide.
 void FitDie(FrameLayout& f, int32_t l, int32_t t, int32_t r, int32_t b) {
     const int32_t side = (r - l) < (b - t) ? (r - l) : (b - t);
     f.dieScale = (static_cast<double>(side) / 2.0 - 3.0) / DIE_RADIUS;
     if (f.dieScale < 0.0) f.dieScale = 0.0;
     f.dieX = (l + r) / 2;
-    f.dieY = (t + b) / 2;
+    f.dieY = t + side / 2;
 }
 
 // The answer, the question and the roll button, from y down in a column from
@@ -101,7 +105,7 @@ FrameLayout Column(int32_t w, int32_t h) {
     int32_t side = h - dieTop - below;
     const int32_t most = colW < MAX_DIE ? colW : MAX_DIE;
     if (side > most) side = most;
-    if (side < MIN_DIE) side = MIN_DIE;
+    if (side < MIN_DIE) side = most < SCROLLED_DIE ? most : SCROLLED_DIE;
     FitDie(f, l, dieTop, r, dieTop + side);
     const int32_t rollBottom = AnswerAndRoll(f, l, r, dieTop + side + 4);
 
