@@ -4,9 +4,8 @@
 # only: it drives Debian's chromium and never downloads a browser) and runs the
 # web tests through CTest in headless Chromium.
 set -uo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-source "$ROOT/scripts/web-common.sh"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+source "$(dirname "$0")/web-common.sh"
+begin_run
 
 # The web packages (clang, wasi-libc, libc++ for wasm32, node, npm, chromium).
 "$ROOT/scripts/setup.sh" web || exit 1
@@ -14,16 +13,14 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 start=$(date +%s)
 # A fresh site folder, so no file of an earlier build is served or counted.
 rm -rf "$WEB_SITE"
-build_web || exit 1
+run_step build_web || exit 1
 echo "test-web.sh: web build took $(( $(date +%s) - start )) s"
 
-keep_tools_out_of_home
-export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
-(cd "$ROOT/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) || exit 1
+install_playwright || exit 1
 
 echo "== web tests (headless Chromium $(/usr/lib/chromium/chromium --version 2>/dev/null | awk '{ print $2 }'), Node $(node --version))"
 start=$(date +%s)
-ctest --test-dir "$WEB_DIR" -j "$JOBS" --output-on-failure
+run_step ctest --test-dir "$WEB_DIR" -j "$JOBS" --output-on-failure
 rc=$?
 echo "test-web.sh: web tests took $(( $(date +%s) - start )) s"
 exit $rc

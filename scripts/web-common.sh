@@ -1,5 +1,5 @@
 # Shared by the web scripts: the web build tree and its site folder.
-ROOT="${ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 WEB_DIR="$ROOT/build/web"
 WEB_SITE="$WEB_DIR/site"
 
@@ -23,4 +23,12 @@ keep_tools_out_of_home() {
   export XDG_CONFIG_HOME="$WEB_DIR/home/config" XDG_CACHE_HOME="$WEB_DIR/home/cache"
   export npm_config_cache="$WEB_DIR/home/npm"
   mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+}
+
+# The pinned Playwright library of tests/web/package-lock.json: the library only,
+# which drives Debian's chromium and never downloads a browser.
+install_playwright() {
+  keep_tools_out_of_home
+  export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
+  (cd "$ROOT/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 }

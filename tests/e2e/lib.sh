@@ -52,7 +52,23 @@ fail() {
   echo "FAIL: $*"
   exit 1
 }
-probe() { "$WINE_RUN" "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+# A probe that fails to run under Wine (it happens on a busy machine) prints
+# nothing and ends with an error: run it again, and note what it said in
+# probe-failures.txt. Output and status are the probe's own otherwise.
+probe() {
+  local out rc try err="$OUT_DIR/probe-stderr.$$"
+  for try in 1 2 3; do
+    out=$("$WINE_RUN" "$PROBE" "$@" 2>"$err"; echo "x$?")
+    rc="${out##*x}"
+    out="${out%x*}"
+    [ -n "$out" ] || [ "$rc" = 0 ] && break
+    { echo "$(date '+%F %T') ${0##*/}: probe $* printed nothing, status $rc (try $try):"; cat "$err"; } \
+      >>"$OUT_DIR/probe-failures.txt"
+  done
+  rm -f "$err"
+  printf '%s' "$out" | tr -d '\r'
+  return "$rc"
+}
 
 start_app() {
   # A window left over from another run would answer the probe in place of ours.
