@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both trees and runs every test through CTest:
 # the native core under sanitizers, then the Win32 tests and the end-to-end
-# tests under Wine on a virtual screen of its own; then the web build's tests.
+# tests under Wine on a virtual screen of its own; then the web build's tests;
+# last, that a run of this script leaves nothing behind on any way out.
 #
-# KESTRANE_TEST_STUB=COMMAND: no set-up, builds or test suites; COMMAND runs in
-# their place, on the same screen and Wine server.
+# KESTRANE_TEST_STUB=COMMAND is for that last check only: no set-up, builds or
+# test suites; COMMAND runs in their place, on the same screen and Wine server.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -36,4 +37,6 @@ run_step ctest --test-dir "$WIN_DIR" -j "$JOBS" --output-on-failure --timeout 30
 stop_virtual_screen
 echo "== web build tests"
 run_step "$ROOT/scripts/test-web.sh" || rc=1
+echo "== what a run of test.sh leaves behind"
+run_step "$ROOT/tests/scripts/clean_exit.sh" || rc=1
 exit $rc
