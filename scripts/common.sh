@@ -46,7 +46,7 @@ ensure_wine_prefix() {
   esac
   export WINEPREFIX="$dir/wineprefix"
   [ -f "$WINEPREFIX/.kestrane-ready" ] && { link_wine_fonts; return 0; }
-  say "making the Wine prefix ${WINEPREFIX#"$ROOT"/} (once; about 10 s)"
+  say "making the Wine prefix ${WINEPREFIX#"$ROOT"/} (once; about 10 to 15 s)"
   mkdir -p "$WINEPREFIX"
   "$WINE" wineboot -i >/dev/null 2>&1 || true
   {
@@ -61,7 +61,29 @@ ensure_wine_prefix() {
   "$WINE" regedit /S "$dir/prefix.reg" >/dev/null 2>&1 || true
   "$WINESERVER" -w 2>/dev/null || true
   link_wine_fonts
+  case "$kind" in
+    test) share_wine_files "$RUN_DIR/wineprefix" ;;
+    run) share_wine_files "$WIN_DIR/wineprefix" ;;
+  esac
   touch "$WINEPREFIX/.kestrane-ready"
+}
+
+# Every prefix holds its own copy of Wine's built-in DLLs and programs (about
+# 690 MB), the same bytes in each. Where the other prefix is made, the new one's
+# copies become hard links to the other's: only files that Wine marks as its own
+# built-ins in their DOS stub, which it writes from its installation alone (on an
+# update of Wine, with the same bytes for both). Running programs map the
+# installation's files, not these. Registries, settings and fonts stay apart.
+share_wine_files() {
+  local other="$1" rel n=0
+  [ -f "$other/.kestrane-ready" ] || return 0
+  while IFS= read -r -d '' rel; do
+    [ -f "$other/$rel" ] && ! [ "$WINEPREFIX/$rel" -ef "$other/$rel" ] || continue
+    cmp -s -n 16 -i 64:0 "$WINEPREFIX/$rel" - <<<"Wine builtin DLL" || continue
+    cmp -s "$WINEPREFIX/$rel" "$other/$rel" || continue
+    ln -f "$other/$rel" "$WINEPREFIX/$rel" 2>/dev/null && n=$((n + 1))
+  done < <(cd "$WINEPREFIX" && find drive_c -type f -size +1k -print0)
+  say "${WINEPREFIX#"$ROOT"/}: $n of Wine's files shared with ${other#"$ROOT"/}"
 }
 
 # Debian's Wine 8 does not load its own fonts (fonts-wine) from its data
