@@ -4,9 +4,10 @@
 # measured in the same run. Prints Markdown tables; asserts nothing and is no
 # part of the tests.
 set -uo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-source "$ROOT/scripts/web-common.sh"
+source "$(dirname "$0")/web-common.sh"
+begin_run
 
 # The set-up's messages go to stderr: stdout is the tables.
 prepare_web_tests >&2 || exit 1
-WEB_SITE="$WEB_SITE" exec node "$ROOT/tests/web/bench.mjs"
+export WEB_SITE
+run_step node "$ROOT/tests/web/bench.mjs"

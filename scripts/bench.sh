@@ -6,13 +6,13 @@
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
+begin_run
 "$ROOT/scripts/setup.sh" || exit 1
 build_win >/dev/null || exit 1
 build_bench >/dev/null || exit 1
 ensure_wine_prefix test
 start_virtual_screen
-TMP="$(mktemp -d)"
-trap 'rm -rf "$TMP"; stop_virtual_screen' EXIT
+TMP="$RUN_TMP"
 # One server for the whole run, so that every start below finds it warm.
 /usr/lib/wine/wineserver64 -p 2>/dev/null
 

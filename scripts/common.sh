@@ -1,4 +1,5 @@
-# Shared by run.sh, test.sh and bench.sh: build trees, Wine prefixes, virtual screen.
+# Shared by the scripts: build trees, Wine prefixes, virtual screen, and the
+# lifetime of a run (its own temporary folder, its steps, its end).
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 NATIVE_DIR="$ROOT/build/native"
 WIN_DIR="$ROOT/build/win"
@@ -45,7 +46,7 @@ ensure_wine_prefix() {
   esac
   export WINEPREFIX="$dir/wineprefix"
   [ -f "$WINEPREFIX/.kestrane-ready" ] && { link_wine_fonts; return 0; }
-  say "making the Wine prefix ${WINEPREFIX#"$ROOT"/} (once; about 10 s)"
+  say "making the Wine prefix ${WINEPREFIX#"$ROOT"/} (once; about 10 to 15 s)"
   mkdir -p "$WINEPREFIX"
   "$WINE" wineboot -i >/dev/null 2>&1 || true
   {
@@ -60,7 +61,29 @@ ensure_wine_prefix() {
   "$WINE" regedit /S "$dir/prefix.reg" >/dev/null 2>&1 || true
   "$WINESERVER" -w 2>/dev/null || true
   link_wine_fonts
+  case "$kind" in
+    test) share_wine_files "$RUN_DIR/wineprefix" ;;
+    run) share_wine_files "$WIN_DIR/wineprefix" ;;
+  esac
   touch "$WINEPREFIX/.kestrane-ready"
+}
+
+# Every prefix holds its own copy of Wine's built-in DLLs and programs (about
+# 690 MB), the same bytes in each. Where the other prefix is made, the new one's
+# copies become hard links to the other's: only files that Wine marks as its own
+# built-ins in their DOS stub, which it writes from its installation alone (on an
+# update of Wine, with the same bytes for both). Running programs map the
+# installation's files, not these. Registries, settings and fonts stay apart.
+share_wine_files() {
+  local other="$1" rel n=0
+  [ -f "$other/.kestrane-ready" ] || return 0
+  while IFS= read -r -d '' rel; do
+    [ -f "$other/$rel" ] && ! [ "$WINEPREFIX/$rel" -ef "$other/$rel" ] || continue
+    cmp -s -n 16 -i 64:0 "$WINEPREFIX/$rel" - <<<"Wine builtin DLL" || continue
+    cmp -s "$WINEPREFIX/$rel" "$other/$rel" || continue
+    ln -f "$other/$rel" "$WINEPREFIX/$rel" 2>/dev/null && n=$((n + 1))
+  done < <(cd "$WINEPREFIX" && find drive_c -type f -size +1k -print0)
+  say "${WINEPREFIX#"$ROOT"/}: $n of Wine's files shared with ${other#"$ROOT"/}"
 }
 
 # Debian's Wine 8 does not load its own fonts (fonts-wine) from its data
@@ -91,18 +114,19 @@ start_wine_server() {
   "$WINE" cmd /c exit >/dev/null 2>&1 || true
 }
 
-# Starts an Xvfb of our own and points DISPLAY at it; stops it on exit. Xvfb
-# picks a free display itself (-displayfd): lock files in /tmp do not show a
-# server of another /tmp that holds the same abstract socket, and a second
-# server on a taken display exits while clients reach the first one.
+# Starts an Xvfb of our own and points DISPLAY at it; end_run (or
+# stop_virtual_screen) stops it. Xvfb picks a free display itself (-displayfd):
+# lock files in /tmp do not show a server of another /tmp that holds the same
+# abstract socket, and a second server on a taken display exits while clients
+# reach the first one.
 start_virtual_screen() {
   local dir n="" t=0
+  [ -n "${RUN_TMP:-}" ] || die "start_virtual_screen without begin_run: nothing would stop the screen"
   dir="$(mktemp -d)"
   : >"$dir/display"
   Xvfb -displayfd 3 -screen 0 1600x1100x24 -nolisten tcp \
     3>"$dir/display" </dev/null >"$dir/log" 2>&1 &
   XVFB_PID=$!
-  trap 'stop_virtual_screen' EXIT
   until read -r n <"$dir/display"; do
     if ! kill -0 "$XVFB_PID" 2>/dev/null; then
       XVFB_PID=""
@@ -132,11 +156,121 @@ start_virtual_screen() {
 stop_virtual_screen() {
   [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
   if [ -n "${XVFB_PID:-}" ]; then
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
+    end_child "$XVFB_PID"
     XVFB_PID=""
   fi
   return 0
+}
+
+# Ends a child of this shell by its id: TERM, KILL if it is still there after 5 s.
+end_child() {
+  local pid="$1" t=0
+  kill -TERM "$pid" 2>/dev/null
+  while [ "$t" -lt 50 ] && [ -e "/proc/$pid" ] &&
+        [ "$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)" != Z ]; do
+    sleep 0.1
+    t=$((t + 1))
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return 0
+}
+
+# ---- the lifetime of a run ----
+# A run keeps its temporary files in a folder of its own, which its end removes:
+# TMPDIR for mktemp, the compilers, Wine's server folder, Node and Chromium, and
+# the runtime folder of the sound library (which otherwise makes /tmp/pulse-*).
+# Its long steps run in process groups of their own, so that an interrupt, a
+# termination or a failure in the middle ends all they started; whatever carries
+# the run's mark in its environment after that is named and ended too.
+#
+# Every process the run starts inherits KESTRANE_RUN, the run's folder; a run
+# started inside another has its folder inside the other's.
+begin_run() {
+  RUN_TMP="$(mktemp -d "${TMPDIR:-/tmp}/kestrane-${SCRIPT%.sh}.XXXXXX")" ||
+    die "cannot make a temporary folder in ${TMPDIR:-/tmp}"
+  export TMPDIR="$RUN_TMP" XDG_RUNTIME_DIR="$RUN_TMP/runtime" KESTRANE_RUN="$RUN_TMP"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  STEP_PID=""
+  trap end_run EXIT
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
+
+# Runs a command (or a function) as a step of the run, in a process group of
+# its own with nothing to read, and returns its status. What it leaves running
+# when it ends is ended with it.
+run_step() {
+  local rc
+  set -m
+  "$@" </dev/null &
+  STEP_PID=$!
+  set +m
+  wait "$STEP_PID"
+  rc=$?
+  end_group "$STEP_PID"
+  STEP_PID=""
+  return "$rc"
+}
+
+# Whether a process of the group PGID still runs (its leader may be a zombie
+# until it is waited for; signals still reach a group of zombies).
+group_runs() {
+  local f line GROUP="$1"
+  for f in /proc/[0-9]*/stat; do
+    read -r line 2>/dev/null <"$f" || continue
+    # After the name: state, parent, group.
+    set -- ${line##*) }
+    [ "$3" = "$GROUP" ] && [ "$1" != Z ] && return 0
+  done
+  return 1
+}
+
+# Ends the process group PGID: TERM, then KILL for what is still there after 5 s.
+end_group() {
+  local pgid="$1" t=0
+  kill -TERM -- "-$pgid" 2>/dev/null || { wait "$pgid" 2>/dev/null; return 0; }
+  while group_runs "$pgid" && [ "$t" -lt 50 ]; do
+    sleep 0.1
+    t=$((t + 1))
+  done
+  kill -KILL -- "-$pgid" 2>/dev/null
+  wait "$pgid" 2>/dev/null
+  return 0
+}
+
+# The ids of the processes that carry the run's mark (this run's or that of one
+# started inside it), but for this shell, started before it had one. Only
+# programs started without the mark look: their own would match.
+run_processes() {
+  local mark f
+  mark="$(env -u KESTRANE_RUN printf '%s' "$KESTRANE_RUN" | env -u KESTRANE_RUN sed 's/[]\/$*.^[]/\\&/g')"
+  env -u KESTRANE_RUN grep -lsz -e "^KESTRANE_RUN=$mark\$" -e "^KESTRANE_RUN=$mark/" /proc/[0-9]*/environ |
+    while read -r f; do f="${f#/proc/}"; echo "${f%/environ}"; done
+}
+
+# The end of every run, however it ends: its step, Wine's server and the screen,
+# then anything else of the run (given 5 s to go by itself), then its folder.
+end_run() {
+  local rc=$? pids t=0 p
+  trap '' HUP INT TERM
+  trap - EXIT
+  [ -n "${STEP_PID:-}" ] && end_group "$STEP_PID"
+  stop_virtual_screen
+  while pids="$(run_processes)" && [ -n "$pids" ] && [ "$t" -lt 50 ]; do
+    sleep 0.1
+    t=$((t + 1))
+  done
+  if [ -n "$pids" ]; then
+    say "ending what is left of this run: $(for p in $pids; do printf '%s (%s) ' "$p" "$(cat "/proc/$p/comm" 2>/dev/null)"; done)"
+    kill -TERM $pids 2>/dev/null
+    sleep 2
+    pids="$(run_processes)"
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null
+  fi
+  rm -rf "$RUN_TMP"
+  exit "$rc"
 }
 
 # The benchmark programs of bench/ (not built by build_win: they are no test).

@@ -4,6 +4,16 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
+# Temporary files in the build tree, not in /tmp: Wine's server folder (the same
+# for every start, so that a second window joins the first one's server), the
+# compilers'. Without a session's runtime folder the sound library would make
+# one in /tmp.
+export TMPDIR="$RUN_DIR/tmp"
+mkdir -p "$TMPDIR"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$TMPDIR/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 "$ROOT/scripts/setup.sh" run
 build_win KestraneOracle
 if [ -z "${DISPLAY:-}" ]; then

@@ -4,15 +4,14 @@
 # only: it drives Debian's chromium and never downloads a browser) and runs the
 # web tests through CTest in headless Chromium.
 set -uo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-source "$ROOT/scripts/web-common.sh"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+source "$(dirname "$0")/web-common.sh"
+begin_run
 
 prepare_web_tests || exit 1
 
 echo "== web tests (headless Chromium $(/usr/lib/chromium/chromium --version 2>/dev/null | awk '{ print $2 }'), Node $(node --version))"
 start=$(date +%s)
-ctest --test-dir "$WEB_DIR" -j "$JOBS" --output-on-failure
+run_step ctest --test-dir "$WEB_DIR" -j "$JOBS" --output-on-failure
 rc=$?
 echo "test-web.sh: web tests took $(( $(date +%s) - start )) s"
 exit $rc

@@ -1,27 +1,42 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both trees and runs every test through CTest:
 # the native core under sanitizers, then the Win32 tests and the end-to-end
-# tests under Wine on a virtual screen of its own; then the web build's tests.
+# tests under Wine on a virtual screen of its own; then the web build's tests;
+# last, that a run of this script leaves nothing behind on any way out.
+#
+# KESTRANE_TEST_STUB=COMMAND is for that last check only: no set-up, builds or
+# test suites; COMMAND runs in their place, on the same screen and Wine server.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
-"$ROOT/scripts/setup.sh" test web || exit 1
-start=$(date +%s)
-build_native || exit 1
-build_win || exit 1
-say "both builds took $(( $(date +%s) - start )) s"
+begin_run
+stub="${KESTRANE_TEST_STUB:-}"
+if [ -z "$stub" ]; then
+  "$ROOT/scripts/setup.sh" test web || exit 1
+  start=$(date +%s)
+  run_step build_native || exit 1
+  run_step build_win || exit 1
+  say "both builds took $(( $(date +%s) - start )) s"
+fi
 ensure_wine_prefix test
 start_virtual_screen
 start_wine_server
 # The end-to-end scripts drive this screen and no other.
 export KESTRANE_TEST_SCREEN="$DISPLAY $XVFB_PID"
 
+if [ -n "$stub" ]; then
+  run_step bash -c "$stub"
+  exit
+fi
+
 rc=0
 echo "== native tests (host g++, ASan + UBSan)"
-ctest --test-dir "$NATIVE_DIR" -j "$JOBS" --output-on-failure --timeout 120 || rc=1
+run_step ctest --test-dir "$NATIVE_DIR" -j "$JOBS" --output-on-failure --timeout 120 || rc=1
 echo "== Win32 and end-to-end tests (MinGW-w64, under Wine)"
-ctest --test-dir "$WIN_DIR" -j "$JOBS" --output-on-failure --timeout 300 || rc=1
+run_step ctest --test-dir "$WIN_DIR" -j "$JOBS" --output-on-failure --timeout 300 || rc=1
 stop_virtual_screen
 echo "== web build tests"
-"$ROOT/scripts/test-web.sh" || rc=1
+run_step "$ROOT/scripts/test-web.sh" || rc=1
+echo "== what a run of test.sh leaves behind"
+run_step "$ROOT/tests/scripts/clean_exit.sh" || rc=1
 exit $rc

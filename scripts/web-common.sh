@@ -1,6 +1,6 @@
 # Shared by the web scripts: the web build tree, its site folder, the build
 # and the set-up of the web tests and benchmarks.
-ROOT="${ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 WEB_DIR="$ROOT/build/web"
 WEB_SITE="$WEB_DIR/site"
 
@@ -37,7 +37,7 @@ prepare_web_tests() {
   local start
   start=$(date +%s)
   rm -rf "$WEB_SITE"
-  build_web || return 1
+  run_step build_web || return 1
   echo "${0##*/}: web build took $(( $(date +%s) - start )) s"
   keep_tools_out_of_home
   export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1

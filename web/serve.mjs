@@ -82,7 +82,24 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
     console.error('usage: node web/serve.mjs ROOT [PORT]');
     process.exit(2);
   }
-  const site = await serve(root, { port: port ? Number(port) : 0 });
+  const wanted = port ? Number(port) : 0;
+  if (!Number.isInteger(wanted) || wanted < 0 || wanted > 65535) {
+    console.error(`serve.mjs: no port '${port}': give a number from 1 to 65535, or 0 for one the system picks`);
+    process.exit(2);
+  }
+  let site;
+  try {
+    site = await serve(root, { port: wanted });
+  } catch (e) {
+    // One line a person can act on, not Node's stack.
+    const why = {
+      EADDRINUSE: 'is in use',
+      EACCES: 'is not open to this user (below 1024 only root may listen)',
+    }[e.code];
+    if (!why) throw e;
+    console.error(`serve.mjs: port ${wanted} on 127.0.0.1 ${why}: choose another, or 0 for one the system picks`);
+    process.exit(1);
+  }
   console.log(`Serving the oracle at ${site.url}`);
   const stop = () => site.close().then(() => process.exit(0));
   process.on('SIGINT', stop);

@@ -2,6 +2,7 @@
 # Questions of every awkward kind, typed or pasted into the real question box:
 # each reaches its history line exactly, and the program survives them all.
 source "$(dirname "$0")/lib.sh"
+WATCH="$OUT_DIR/input-watch.txt"
 SEEN=()  # the newest history line after each roll, oldest first
 
 # Long texts, made of numbered blocks so a cut in the wrong place shows.
@@ -20,7 +21,7 @@ ask() {
     paste) out=$(probe setclip "$input") || fail "could not set the clipboard: $out"
            xdotool key ctrl+v ;;
   esac
-  wait_probe 5 "$expected" text 101
+  wait_probe 20 "$expected" text 101
   n=$(history_count)
   click_control 102
   wait_roll_done $((n + 1))
@@ -48,21 +49,23 @@ ask paste '\uD83C\uDFB2 roll \uD834\uDD1E'  '\uD83C\uDFB2 roll \uD834\uDD1E'
 ask type  "   "                             "   "
 
 # The question is taken when the roll starts: what is typed during the roll
-# waits for the next one.
+# waits for the next one. The typing is sent in the same stream of input as the
+# click, so it reaches the box before the roll's timer can end it, and the watch
+# sees the box hold the whole text when the roll ends.
 clear_question
 xdotool type --delay 2 "before"
-wait_probe 5 "before" text 101
+wait_probe 20 "before" text 101
 n=$(history_count)
-click_control 102
-wait_probe 5 0 enabled 102
-click_control 101
-xdotool key End
-xdotool type --delay 2 " after"
-wait_probe 5 "before after" text 101
-expect_eq "roll button right after typing (the roll must still run)" "$(probe enabled 102)" 0
-wait_roll_done $((n + 1))
-check_line "$(top_line)" "before"
-SEEN+=("$(top_line)")
+read -r roll_x roll_y <<<"$(centre_of 102)"
+read -r box_x box_y <<<"$(centre_of 101)"
+start_watch "$WATCH" 10000 1000 question
+xdotool mousemove "$roll_x" "$roll_y" click 1 mousemove "$box_x" "$box_y" click 1 key End type " after"
+finish_watch
+check_watch "$WATCH"
+expect_eq "rolls from one click" "$ROLLS" 1
+expect_eq "question box when the roll ended" "${ROLL_ASKED[0]}" "before after"
+check_line "${ROLL_TOPS[0]}" "before"
+SEEN+=("${ROLL_TOPS[0]}")
 click_control 102
 wait_roll_done $((n + 2))
 check_line "$(top_line)" "before after"

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Keyboard: where Space rolls and where it does not, and the Tab order.
 source "$(dirname "$0")/lib.sh"
-WATCH="$OUT_DIR/keyboard-watch.txt"
 
 start_app
 expect_eq "focus right after start" "$(probe focus)" 0
@@ -13,35 +12,31 @@ check_line "$(top_line)" "An unspoken question"
 
 # In the question box Space is a character like any other.
 clear_question
-start_watch "$WATCH" 1500
 xdotool type --delay 20 "a b"
-finish_watch
-expect_quiet_watch "$WATCH" "typing 'a b' into the question box"
-expect_eq "question box" "$(probe text 101)" "a b"
-expect_eq "history lines after typing" "$(history_count)" 1
+wait_probe 20 "a b" text 101
+expect_no_roll "typing 'a b' into the question box" 1
 
 # Tab and Shift+Tab cycle question box, roll button, sound button; the history
 # box is no stop.
 for step in "Tab 102" "Tab 103" "Tab 101" "shift+Tab 103" "shift+Tab 102" "shift+Tab 101"; do
   read -r key want <<<"$step"
   xdotool key "$key"
-  wait_probe 5 "$want" focus
+  wait_probe 20 "$want" focus
 done
+expect_no_roll "Tab and Shift+Tab" 1
 
 # On the sound button Space clicks the button: it toggles and never rolls.
 xdotool key Tab Tab
-wait_probe 5 103 focus
+wait_probe 20 103 focus
 for caption in "Sound: On" "Sound: Off"; do
-  start_watch "$WATCH" 1000
   xdotool key space
-  wait_probe 5 "$caption" text 103
-  finish_watch
-  expect_quiet_watch "$WATCH" "Space on the sound button ($caption)"
+  wait_probe 20 "$caption" text 103
+  expect_no_roll "Space on the sound button ($caption)" 1
   expect_eq "focus after Space on the sound button" "$(probe focus)" 103
 done
 
-focus_roll_button() { click_control 101; xdotool key Tab; wait_probe 5 102 focus; }
-focus_history() { click_control 104; wait_probe 5 104 focus; }
+focus_roll_button() { click_control 101; xdotool key Tab; wait_probe 20 102 focus; }
+focus_history() { click_control 104; wait_probe 20 104 focus; }
 focus_window() { click_stage; }
 # A roll disables the roll button; if it had the focus, nothing has it now.
 focus_left_by_roll() { expect_eq "focus after a roll from the roll button" "$(probe focus)" -1; }
@@ -66,13 +61,11 @@ for case in "focus_roll_button space roll" "focus_left_by_roll space roll" \
     wait_roll_done $((n + 1))
     check_line "$(top_line)" "a b"
   else
-    start_watch "$WATCH" 1000
     xdotool key "$key"
-    wait_probe 5 1 menu
-    finish_watch
-    expect_quiet_watch "$WATCH" "$key with $setup"
+    wait_probe 20 1 menu
+    expect_no_roll "$key with $setup" "$n"
     xdotool key Escape
-    wait_probe 5 0 menu
+    wait_probe 20 0 menu
   fi
   echo "$setup, $key: $effect ok"
 done

@@ -52,7 +52,23 @@ fail() {
   echo "FAIL: $*"
   exit 1
 }
-probe() { "$WINE_RUN" "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+# A probe that fails to run under Wine (it happens on a busy machine) prints
+# nothing and ends with an error: run it again, and note what it said in
+# probe-failures.txt. Output and status are the probe's own otherwise.
+probe() {
+  local out rc try err="$OUT_DIR/probe-stderr.$$"
+  for try in 1 2 3; do
+    out=$("$WINE_RUN" "$PROBE" "$@" 2>"$err"; echo "x$?")
+    rc="${out##*x}"
+    out="${out%x*}"
+    [ -n "$out" ] || [ "$rc" = 0 ] && break
+    { echo "$(date '+%F %T') ${0##*/}: probe $* printed nothing, status $rc (try $try):"; cat "$err"; } \
+      >>"$OUT_DIR/probe-failures.txt"
+  done
+  rm -f "$err"
+  printf '%s' "$out" | tr -d '\r'
+  return "$rc"
+}
 
 start_app() {
   # A window left over from another run would answer the probe in place of ours.
@@ -65,7 +81,8 @@ start_app() {
   local desk
   desk=$(xdotool search --name "Wine desktop" 2>/dev/null | head -1)
   [ -n "$desk" ] && xdotool windowfocus --sync "$desk" 2>/dev/null
-  sleep 0.5
+  # Active, with nothing inside it focused: what every script starts from.
+  wait_probe 20 0 focus
 }
 
 history_text() { probe text 104; }
@@ -179,24 +196,24 @@ click_stage() {
   read -r l t r b <<<"$(probe where 0)"
   [ "$r" -lt 1590 ] || fail "no free desktop right of the window"
   xdotool mousemove $((r + 5)) $(( (t + b) / 2 )) click 1
-  wait_probe 5 -1 focus
+  wait_probe 20 -1 focus
   xdotool mousemove $((l + 20)) $((t + 160)) click 1
-  wait_probe 5 0 focus
+  wait_probe 20 0 focus
 }
 
 # Empties the question box through the control itself; leaves the focus in it.
 clear_question() {
   click_control 101
-  wait_probe 5 101 focus
+  wait_probe 20 101 focus
   xdotool key End shift+Home Delete
-  wait_probe 5 "" text 101
+  wait_probe 20 "" text 101
 }
 
 # Waits until roll number N (history count N, capped at 20) has finished and
 # the roll button is enabled again. Once the history is full the count no longer
 # moves: wait for the roll to start first.
 wait_roll_done() {
-  local want="$1" seconds="${2:-10}" end
+  local want="$1" seconds="${2:-20}" end
   [ "$want" -gt 20 ] && want=20
   end=$(( $(now_ms) + seconds * 1000 ))
   until [ "$(history_count)" = "$want" ] && [ "$(probe enabled 102)" = 1 ]; do
@@ -205,8 +222,9 @@ wait_roll_done() {
   done
 }
 
-# Starts `probe watch MS [QUIET]` in the background into FILE and returns once it
-# has taken its first sample, so an action right after it is seen from the start.
+# Starts `probe watch MS [QUIET [question]]` in the background into FILE and
+# returns once it has taken its first sample, so an action right after it is
+# seen from the start.
 start_watch() {
   local file="$1"
   shift
@@ -214,20 +232,45 @@ start_watch() {
   # Straight to the file: a pipe through tr would hold the lines back until the end.
   WINE_RUN_EXEC=1 "$WINE_RUN" "$PROBE" watch "$@" >"$file" 2>/dev/null &
   WATCH_PID=$!
-  local end=$(( $(now_ms) + 10000 ))
-  until [ -s "$file" ]; do
+  local end=$(( $(now_ms) + 20000 ))
+  until grep -q ' enabled=' "$file"; do
     [ "$(now_ms)" -gt "$end" ] && fail "the watching probe did not start"
     sleep 0.02
   done
 }
 finish_watch() { wait "$WATCH_PID"; WATCH_PID=""; }
+# Ends a watch started without a limit that ends it in time.
+stop_watch() { end_process "$WATCH_PID"; WATCH_PID=""; }
 
-# Fails if anything rolled during the watch in FILE: the button stayed enabled
-# and the history kept its line count.
-expect_quiet_watch() {
-  local file="$1" what="$2"
-  [ "$(wc -l <"$file")" = 1 ] && grep -q ' enabled=1 ' "$file" ||
-    fail "$what: something rolled:"$'\n'"$(cat "$file")"
+# How often the watch in FILE has seen the roll button change to enabled=STATE
+# (0: a roll started, 1: a roll ended) since its first sample.
+watch_count() {
+  tr -d '\r' <"$1" | awk -v want="enabled=$2" '$2 ~ /^enabled=/ { if (seen++) n += ($2 == want) } END { print n + 0 }'
+}
+
+# Waits until the watch in FILE has seen COUNT changes to enabled=STATE: the
+# watch samples every few milliseconds from before the action, so no change is
+# missed however late this looks.
+wait_watch() {
+  local file="$1" state="$2" count="$3" seconds="${4:-20}" end
+  end=$(( $(now_ms) + seconds * 1000 ))
+  until [ "$(watch_count "$file" "$state")" -ge "$count" ]; do
+    [ "$(now_ms)" -gt "$end" ] &&
+      fail "the watch saw the roll button change to enabled=$state $(watch_count "$file" "$state") times, not $count, in $seconds s:"$'\n'"$(cat "$file")"
+    sleep 0.02
+  done
+}
+
+# Fails if a roll has started since the history had N lines: read in this order,
+# an enabled button and N lines mean that none is running and none has finished.
+# A roll starts within the message of the key or click that asks for it, so once
+# the effect of an action shows, so would a roll it started.
+expect_no_roll() {
+  local what="$1" n="$2" enabled lines
+  enabled=$(probe enabled 102)
+  lines=$(history_count)
+  [ "$enabled" = 1 ] && [ "$lines" = "$n" ] ||
+    fail "$what: something rolled (roll button enabled=$enabled, $lines history lines, not $n)"
 }
 
 # Drags with the left button from one screen point to another in a few steps,
@@ -249,14 +292,18 @@ pixel() {
 # Reads a watch FILE and checks that rolls came one at a time: each disables the
 # roll button with the history unchanged, then enables it with exactly one line
 # more (or a new newest line once the history is full), 1 to 4 s later. Sets
-# ROLLS, ROLL_TOPS (newest line after each roll), ROLL_MS and WATCH_GONE.
+# ROLLS; for each finished roll ROLL_TOPS (the newest line after it), ROLL_MS,
+# ROLL_ENDS (when the watch saw it end, in ms since 1970, as now_ms) and
+# ROLL_ASKED (the question box at that moment, from a watch with `question`);
+# ROLL_STARTS for every roll, finished or not; WATCH_GONE.
 check_watch() {
   local file="$1" re='^([0-9]+) enabled=([01]) lines=([0-9]+) top=(.*)$'
-  local t e l top prev_e="" prev_l="" start=0 line
-  ROLLS=0 ROLL_TOPS=() ROLL_MS=() WATCH_GONE=""
+  local t e l top prev_e="" prev_l="" start=0 line asked=""
+  ROLLS=0 ROLL_TOPS=() ROLL_MS=() ROLL_ENDS=() ROLL_STARTS=() ROLL_ASKED=() WATCH_GONE=""
   while IFS= read -r line; do
     line="${line%$'\r'}"
     if [[ "$line" =~ ^([0-9]+)\ gone$ ]]; then WATCH_GONE="${BASH_REMATCH[1]}"; continue; fi
+    if [[ "$line" =~ ^[0-9]+\ question=(.*)$ ]]; then asked="${BASH_REMATCH[1]}"; continue; fi
     [[ "$line" =~ $re ]] || fail "unreadable watch line '$line'"
     [ -z "$WATCH_GONE" ] || fail "the window came back after it was gone"
     t="${BASH_REMATCH[1]}" e="${BASH_REMATCH[2]}" l="${BASH_REMATCH[3]}" top="${BASH_REMATCH[4]}"
@@ -266,6 +313,7 @@ check_watch() {
       [ "$prev_e" = 1 ] && [ "$l" = "$prev_l" ] ||
         fail "the history changed without a finished roll:"$'\n'"$(cat "$file")"
       start="$t"
+      ROLL_STARTS+=("$t")
     else
       [ "$prev_e" = 0 ] || fail "the history changed while the button stayed enabled:"$'\n'"$(cat "$file")"
       if [ "$l" != $((prev_l + 1)) ] && ! { [ "$l" = 20 ] && [ "$prev_l" = 20 ]; }; then
@@ -276,6 +324,8 @@ check_watch() {
       ROLLS=$((ROLLS + 1))
       ROLL_TOPS+=("$top")
       ROLL_MS+=("$ms")
+      ROLL_ENDS+=("$t")
+      ROLL_ASKED+=("$asked")
     fi
     prev_e="$e" prev_l="$l"
   done <"$file"

@@ -159,34 +159,66 @@ static int CountLines(const wchar_t* text) {
     return n;
 }
 
-// Samples the roll button and the history box every few milliseconds and prints a
-// line whenever either changes: fast enough to see every roll, which a shell loop
-// of probe calls is not. Runs for at most LIMIT ms; with QUIET, stops once the
-// button has been enabled for QUIET ms without a change, after a first change.
-static int Watch(HWND main, DWORD limit, DWORD quiet) {
-    static wchar_t text[20000], again[20000];
-    HWND roll = GetDlgItem(main, 102), history = GetDlgItem(main, 104);
+// Wall-clock time in ms since 1970, the clock the shell's EPOCHREALTIME reads,
+// so that the scripts can place their own actions among the watch's lines.
+static long long UnixMs() {
+    FILETIME ft;
+    GetSystemTimePreciseAsFileTime(&ft);
+    ULARGE_INTEGER t;
+    t.LowPart = ft.dwLowDateTime;
+    t.HighPart = ft.dwHighDateTime;
+    return (long long)((t.QuadPart - 116444736000000000ULL) / 10000ULL);
+}
+
+static void GetText(HWND w, wchar_t* text, int size) {
+    text[0] = 0;
+    SendMessageTimeoutW(w, WM_GETTEXT, (WPARAM)size, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, NULL);
+}
+
+// Samples the roll button and the history box (and, with QUESTION, the question
+// box) every few milliseconds and prints a line whenever one changes, stamped
+// with UnixMs: fast enough to see every roll, which a shell loop of probe calls
+// is not. Runs for at most LIMIT ms; with QUIET, stops once the button has been
+// enabled for QUIET ms without a change, after a first change.
+static int Watch(HWND main, DWORD limit, DWORD quiet, bool question) {
+    static wchar_t text[20000], again[20000], asked[300], askedAgain[300], lastAsked[300];
+    HWND roll = GetDlgItem(main, 102), history = GetDlgItem(main, 104), box = GetDlgItem(main, 101);
     int lastEnabled = -1, lastLines = -1, changes = 0;
     DWORD start = GetTickCount(), lastChange = 0;
+    char stamp[32];
     for (;;) {
         DWORD now = GetTickCount() - start;
         if (!IsWindow(main)) {
-            OutF("%ld gone\n", (long)now);
+            snprintf(stamp, sizeof stamp, "%lld gone\n", UnixMs());
+            Out(stamp);
             return 0;
         }
         // The roll's end enables the button and then sets the text in one message;
-        // a sample is only taken when the text is the same on both sides of the
-        // enabled state, so the two always belong to the same moment.
+        // a sample is only taken when the texts are the same on both sides of the
+        // enabled state, so that all three belong to the same moment.
         int enabled;
-        do {
-            text[0] = again[0] = 0;
-            SendMessageTimeoutW(history, WM_GETTEXT, 20000, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, NULL);
+        for (;;) {
+            GetText(history, text, 20000);
+            if (question) GetText(box, asked, 300);
             enabled = IsWindowEnabled(roll) ? 1 : 0;
-            SendMessageTimeoutW(history, WM_GETTEXT, 20000, (LPARAM)again, SMTO_ABORTIFHUNG, 2000, NULL);
-        } while (wcscmp(text, again) != 0);
+            GetText(history, again, 20000);
+            if (question) GetText(box, askedAgain, 300);
+            if (wcscmp(text, again) == 0 && (!question || wcscmp(asked, askedAgain) == 0)) break;
+        }
+        snprintf(stamp, sizeof stamp, "%lld ", UnixMs());
+        // The question first: a line that ends a roll comes after the question the
+        // box held at that moment.
+        if (question && (lastEnabled == -1 || wcscmp(asked, lastAsked) != 0)) {
+            Out(stamp);
+            Out("question=");
+            OutText(asked);
+            Out("\n");
+            wcscpy(lastAsked, asked);
+        }
         int lines = CountLines(text);
         if (enabled != lastEnabled || lines != lastLines) {
-            OutF("%ld enabled=%ld lines=%ld top=", (long)now, enabled, lines);
+            Out(stamp);
+            OutF("enabled=%ld lines=%ld top=", enabled, lines);
             wchar_t* end = wcsstr(text, L"\r\n");
             if (end) *end = 0;
             OutText(lines ? text : L"");
@@ -239,7 +271,7 @@ static int Dump(HWND main) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        Out("usage: probe wait MS | dump | text ID | lines ID | focus | menu | enabled ID | where ID | watch MS [QUIET]\n"
+        Out("usage: probe wait MS | dump | text ID | lines ID | focus | menu | enabled ID | where ID | watch MS [QUIET [question]]\n"
             "       | setclip TEXT | setclip -f UTF8FILE | getclip | close | activate\n");
         return 2;
     }
@@ -331,7 +363,8 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (wcscmp(cmd, L"watch") == 0 && argc > 2) {
-        return Watch(main, (DWORD)_wtoi(argv[2]), argc > 3 ? (DWORD)_wtoi(argv[3]) : 0);
+        return Watch(main, (DWORD)_wtoi(argv[2]), argc > 3 ? (DWORD)_wtoi(argv[3]) : 0,
+                     argc > 4 && wcscmp(argv[4], L"question") == 0);
     }
     if (wcscmp(cmd, L"activate") == 0) {
         SetForegroundWindow(main);

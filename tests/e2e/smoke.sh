@@ -2,6 +2,7 @@
 # Start, Space rolls, the history gains its line, close with exit code 0; on the
 # way, a picture of the window in each of its three states.
 source "$(dirname "$0")/lib.sh"
+WATCH="$OUT_DIR/smoke-watch.txt"
 
 # Saves the main window's part of the screen as $OUT_DIR/window-NAME.png.
 window_shot() {
@@ -15,11 +16,18 @@ window_shot() {
 start_app
 [ "$(history_text)" = "Your latest 20 rolls will appear here." ] || fail "placeholder: $(history_text)"
 window_shot waiting
+# The watch samples the window from before the key: it sees the button disabled
+# for the roll, however late the picture below comes.
+start_watch "$WATCH" 10000 1000
 xdotool key space
-sleep 0.4
-probe dump | grep -q '^control id=102 enabled=0' || fail "the roll button is not disabled while rolling"
+wait_watch "$WATCH" 0 1
 window_shot rolling
-wait_text 104 '^[0-9]+ - [A-Za-z,. ]+   \|   An unspoken question\\r\\n$' 10
+shot=$(now_ms)
+finish_watch
+check_watch "$WATCH"
+expect_eq "rolls from one Space" "$ROLLS" 1
+[ "$shot" -lt "${ROLL_ENDS[0]}" ] || echo "note: the picture of the rolling state came $((shot - ROLL_ENDS[0])) ms after the roll"
+wait_text 104 '^[0-9]+ - [A-Za-z,. ]+   \|   An unspoken question\\r\\n$' 20
 echo "history: $(history_text)"
 sleep 0.2
 window_shot result

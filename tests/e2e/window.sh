@@ -7,25 +7,30 @@ WATCH="$OUT_DIR/window-watch.txt"
 MIN_W=860
 MIN_H=650
 
-# Checks the controls against the layout for the current client size, and that
-# the bottom right corner of the client area (new ground after growing) is painted.
+# Waits until the controls are where the layout puts them for the current client
+# size (the window's new rectangle can show before its controls have moved), and
+# until the bottom right corner of the client area (new ground after growing) is
+# painted.
 check_layout() {
-  local what="$1" dump w h ox oy x
-  dump=$(probe dump)
-  read -r w h <<<"$(sed -n 's/^client //p' <<<"$dump")"
-  read -r ox oy <<<"$(sed -n 's/^origin //p' <<<"$dump")"
-  x=$((w / 2 + 20))
-  local id want got
-  for want in "101 $x,177,$((w - 35)),211" "102 $x,226,$((w - 35)),272" \
-              "103 $((w - 150)),24,$((w - 35)),54" "104 35,$((h - 160)),$((w - 35)),$((h - 55))"; do
-    read -r id want <<<"$want"
-    got=$(sed -n "s/^control id=$id .* rect=\([-0-9,]*\) .*/\1/p" <<<"$dump")
-    expect_eq "$what, client $w x $h: rectangle of control $id" "$got" "$want"
-  done
-  local end=$(( $(now_ms) + 3000 ))
-  until [ "$(pixel $((ox + w - 3)) $((oy + h - 3)))" = "23,21,19" ]; do
-    [ "$(now_ms)" -gt "$end" ] &&
+  local what="$1" dump w h ox oy x id want got bad end
+  end=$(( $(now_ms) + 10000 ))
+  while :; do
+    dump=$(probe dump)
+    read -r w h <<<"$(sed -n 's/^client //p' <<<"$dump")"
+    read -r ox oy <<<"$(sed -n 's/^origin //p' <<<"$dump")"
+    x=$((w / 2 + 20))
+    bad=""
+    for want in "101 $x,177,$((w - 35)),211" "102 $x,226,$((w - 35)),272" \
+                "103 $((w - 150)),24,$((w - 35)),54" "104 35,$((h - 160)),$((w - 35)),$((h - 55))"; do
+      read -r id want <<<"$want"
+      got=$(sed -n "s/^control id=$id .* rect=\([-0-9,]*\) .*/\1/p" <<<"$dump")
+      [ "$got" = "$want" ] || bad+="control $id at '$got', expected '$want'; "
+    done
+    [ -z "$bad" ] && [ "$(pixel $((ox + w - 3)) $((oy + h - 3)))" = "23,21,19" ] && return 0
+    if [ "$(now_ms)" -gt "$end" ]; then
+      [ -n "$bad" ] && fail "$what, client $w x $h: $bad"
       fail "$what: the client's bottom right corner is $(pixel $((ox + w - 3)) $((oy + h - 3))), not the background 23,21,19"
+    fi
     sleep 0.1
   done
 }
@@ -90,29 +95,28 @@ done
 # Maximise and restore from the window menu.
 before=$(probe where 0)
 xdotool key alt+space
-wait_probe 5 1 menu
+wait_probe 20 1 menu
 xdotool key x
 end=$(( $(now_ms) + 5000 ))
 until [ "$(probe where 0)" != "$before" ]; do
   [ "$(now_ms)" -gt "$end" ] && fail "the window did not maximise"
   sleep 0.05
 done
-sleep 0.3
+check_layout "maximised"
 read -r w h <<<"$(probe dump | sed -n 's/^client //p')"
 [ "$w" -gt 1500 ] && [ "$h" -gt 1000 ] || fail "maximised client is only $w x $h"
-check_layout "maximised"
 xdotool key alt+space
-wait_probe 5 1 menu
+wait_probe 20 1 menu
 xdotool key r
 wait_rect "$before" "restore"
 check_layout "restored"
 echo "maximise (client $w x $h) and restore: laid out"
 
 # Alt+F4 in the middle of a roll: the window goes before the roll ends, and the
-# exit code is 0.
+# exit code is 0. The key goes once the watch has seen the roll start.
 start_watch "$WATCH" 8000
 click_control 102
-wait_probe 5 0 enabled 102
+wait_watch "$WATCH" 0 1
 close_app
 finish_watch
 check_watch "$WATCH"

@@ -57,6 +57,13 @@ if (deadline > 0) {
   }, deadline * 1000).unref();
 }
 
+// Playwright closes its browsers on these signals but leaves the process
+// running, which would keep its scripts' runs waiting: end it; on the way out
+// Playwright ends what is left of its browsers and removes their profiles.
+for (const [signal, code] of [['SIGHUP', 129], ['SIGINT', 130], ['SIGTERM', 143]]) {
+  process.once(signal, () => process.exit(code));
+}
+
 // A fresh temporary profile per launch (Playwright's default). As root
 // Chromium only starts without its sandbox.
 export async function launchChromium() {
@@ -162,7 +169,10 @@ export function siteWithFixtures(extra = {}) {
   copyTree(SITE, dir);
   copyTree(join(HERE, 'fixtures'), join(dir, 'test'));
   for (const [name, from] of Object.entries(extra)) copyFileSync(from, join(dir, 'test', name));
-  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+  const remove = () => rmSync(dir, { recursive: true, force: true });
+  // Also when a failure or the deadline ends the process before the test's own remove().
+  process.on('exit', remove);
+  return { dir, remove };
 }
 
 function copyTree(from, to) {

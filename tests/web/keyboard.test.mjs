@@ -149,12 +149,18 @@ test('a roll in progress ignores clicks and Space', () =>
 test('Tab goes question, roll, sound and Shift+Tab back; the history box is no stop', () =>
   suite.with({}, async (page) => {
     await page.locator('#question').focus();
+    // Watched from before the first key, and checked before where the keys went
+    // (a roll would disable the roll button and so change that too): a roll
+    // that any of them started is seen, even one that ended before the last.
+    await startWatch(page);
+    const steps = [];
     for (const [key, want] of [['Tab', 'roll'], ['Tab', 'sound'], ['Shift+Tab', 'roll'], ['Shift+Tab', 'question']]) {
       await page.keyboard.press(key);
-      assert.equal(await activeId(page), want, `after ${key}`);
+      steps.push({ key, want, got: await activeId(page) });
     }
     // From the page itself, whichever way round, Tab never lands on the history
     // box, the canvas or anything but the three controls.
+    const visits = [];
     for (const key of ['Tab', 'Shift+Tab']) {
       await focusPage(page);
       const seen = [];
@@ -162,10 +168,13 @@ test('Tab goes question, roll, sound and Shift+Tab back; the history box is no s
         await page.keyboard.press(key);
         seen.push(await activeId(page));
       }
+      visits.push({ key, seen });
+    }
+    await expectNoRoll(page, 'tabbing');
+    for (const { key, want, got } of steps) assert.equal(got, want, `after ${key}`);
+    for (const { key, seen } of visits) {
       const stops = seen.filter((id) => id !== 'BODY');
       assert.ok(stops.every((id) => ['question', 'roll', 'sound'].includes(id)), `${key} visits ${seen}`);
       assert.deepEqual([...new Set(stops)].sort(), ['question', 'roll', 'sound'], `${key} visits ${seen}`);
     }
-    await startWatch(page);
-    await expectNoRoll(page, 'tabbing');
   }));

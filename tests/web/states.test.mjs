@@ -41,19 +41,16 @@ test('waiting: title, controls, placeholder and names before the first roll', ()
     const attrs = await page.evaluate(() => {
       const q = document.getElementById('question'), h = document.getElementById('history');
       const a = document.getElementById('announce');
-      const r = a.getBoundingClientRect();
       return {
         maxLength: q.maxLength, readOnly: h.readOnly, historyTab: h.tabIndex,
         role: a.getAttribute('role'), live: a.getAttribute('aria-live'),
-        announceArea: r.width * r.height, errorOpen: document.getElementById('error').open,
+        errorOpen: document.getElementById('error').open,
       };
     });
-    const { announceArea, ...rest } = attrs;
-    assert.deepEqual(rest, {
+    assert.deepEqual(attrs, {
       maxLength: QUESTION_LIMIT, readOnly: true, historyTab: -1, role: 'status', live: 'polite',
       errorOpen: false,
     });
-    assert.ok(announceArea <= 1, `the live region is visible: ${announceArea} square px`);
     // No control has the focus at start, so Space rolls at once.
     assert.equal(await activeId(page), 'BODY');
     for (const id of ['#question', '#roll', '#sound', '#history']) {
@@ -87,6 +84,14 @@ test('rolling then result: button disabled for about 1260 ms, die tumbling, line
     assert.equal(lines.length, 1);
     const { face } = expectLine(lines[0], '');
     assert.equal((await page.locator('#announce').textContent()).trim(), announcement(face));
+    // Hidden while it holds the result (empty, any style would take no room): a
+    // box of at most one pixel that clips the text.
+    const region = await page.locator('#announce').evaluate((a) => {
+      const r = a.getBoundingClientRect();
+      return { area: r.width * r.height, overflow: getComputedStyle(a).overflow };
+    });
+    assert.ok(region.area <= 1, `the live region takes ${region.area} square px on the page`);
+    assert.equal(region.overflow, 'hidden', 'the live region lets its text out of its box');
     // At rest the picture stays as it is: nothing animates between rolls.
     const rest = await canvasDigest(page);
     await page.waitForTimeout(300);

@@ -10,8 +10,8 @@ toolchain="$2"
 shift 2
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-a="$(mktemp -d /tmp/kr-a.XXXXXX)"
-b="$(mktemp -d /tmp/kestrane-reproducible-second-build.XXXXXX)"
+a="$(mktemp -d "${TMPDIR:-/tmp}/kr-a.XXXXXX")"
+b="$(mktemp -d "${TMPDIR:-/tmp}/kestrane-reproducible-second-build.XXXXXX")"
 trap 'rm -rf "$a" "$b"' EXIT
 
 for type in "$@"; do
