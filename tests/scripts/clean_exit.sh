@@ -57,7 +57,7 @@ trap finish EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-[ -x "$WIN_DIR/app/KestraneOracle.exe" ] && [ -d "$ROOT/tests/web/node_modules/playwright-core" ] ||
+[ -x "$WIN_DIR/win32/KestraneOracle.exe" ] && [ -d "$ROOT/tests/web/node_modules/playwright-core" ] ||
   die "build the trees first (./scripts/test.sh)"
 
 # A fresh /tmp per case, in a mount namespace: as root, or in a user namespace of

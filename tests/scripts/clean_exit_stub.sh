@@ -8,7 +8,7 @@ set -uo pipefail
 source "$(dirname "$0")/../../scripts/web-common.sh"
 action="$1" info="$2"
 
-"$WINE" "$WIN_DIR/app/KestraneOracle.exe" >/dev/null 2>&1 &
+"$WINE" "$WIN_DIR/win32/KestraneOracle.exe" >/dev/null 2>&1 &
 oracle=$!
 keep_tools_out_of_home
 node "$ROOT/tests/scripts/browser_stub.mjs" "$info.browser" &
