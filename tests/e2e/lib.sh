@@ -242,21 +242,28 @@ finish_watch() { wait "$WATCH_PID"; WATCH_PID=""; }
 # Ends a watch started without a limit that ends it in time.
 stop_watch() { end_process "$WATCH_PID"; WATCH_PID=""; }
 
-# How often the watch in FILE has seen the roll button change to enabled=STATE
-# (0: a roll started, 1: a roll ended) since its first sample.
+# How many rolls the watch in FILE has seen start (STATE 0) or end (STATE 1)
+# since its first sample. Every line it prints after a disabled one ends a roll
+# (a line is printed only for a change: the button's, or the history's, which
+# only a roll's end changes); every disabled line starts one.
 watch_count() {
-  tr -d '\r' <"$1" | awk -v want="enabled=$2" '$2 ~ /^enabled=/ { if (seen++) n += ($2 == want) } END { print n + 0 }'
+  tr -d '\r' <"$1" | awk -v want="$2" '$2 ~ /^enabled=/ {
+    e = substr($2, 9)
+    if (seen++) n += (want == 0 ? e == 0 : pe == 0)
+    pe = e
+  } END { print n + 0 }'
 }
 
-# Waits until the watch in FILE has seen COUNT changes to enabled=STATE: the
-# watch samples every few milliseconds from before the action, so no change is
-# missed however late this looks.
+# Waits until the watch in FILE has seen COUNT rolls start (STATE 0) or end
+# (STATE 1): the watch samples every few milliseconds from before the action,
+# so none is missed however late this looks.
 wait_watch() {
-  local file="$1" state="$2" count="$3" seconds="${4:-20}" end
+  local file="$1" state="$2" count="$3" seconds="${4:-20}" end what=ended
+  [ "$state" = 0 ] && what=started
   end=$(( $(now_ms) + seconds * 1000 ))
   until [ "$(watch_count "$file" "$state")" -ge "$count" ]; do
     [ "$(now_ms)" -gt "$end" ] &&
-      fail "the watch saw the roll button change to enabled=$state $(watch_count "$file" "$state") times, not $count, in $seconds s:"$'\n'"$(cat "$file")"
+      fail "the watch saw $(watch_count "$file" "$state") rolls $what, not $count, in $seconds s:"$'\n'"$(cat "$file")"
     sleep 0.02
   done
 }
@@ -291,14 +298,16 @@ pixel() {
 
 # Reads a watch FILE and checks that rolls came one at a time: each disables the
 # roll button with the history unchanged, then enables it with exactly one line
-# more (or a new newest line once the history is full), 1 to 4 s later. Sets
+# more (or a new newest line once the history is full), 1 to 4 s later. A roll
+# may also end and let the next start between two samples (a held key waiting):
+# the history then changes while the button shows disabled on both sides. Sets
 # ROLLS; for each finished roll ROLL_TOPS (the newest line after it), ROLL_MS,
 # ROLL_ENDS (when the watch saw it end, in ms since 1970, as now_ms) and
 # ROLL_ASKED (the question box at that moment, from a watch with `question`);
 # ROLL_STARTS for every roll, finished or not; WATCH_GONE.
 check_watch() {
   local file="$1" re='^([0-9]+) enabled=([01]) lines=([0-9]+) top=(.*)$'
-  local t e l top prev_e="" prev_l="" start=0 line asked=""
+  local t e l top prev_e="" prev_l="" prev_top="" start=0 line asked=""
   ROLLS=0 ROLL_TOPS=() ROLL_MS=() ROLL_ENDS=() ROLL_STARTS=() ROLL_ASKED=() WATCH_GONE=""
   while IFS= read -r line; do
     line="${line%$'\r'}"
@@ -309,13 +318,11 @@ check_watch() {
     t="${BASH_REMATCH[1]}" e="${BASH_REMATCH[2]}" l="${BASH_REMATCH[3]}" top="${BASH_REMATCH[4]}"
     if [ -z "$prev_e" ]; then
       :
-    elif [ "$e" = 0 ]; then
-      [ "$prev_e" = 1 ] && [ "$l" = "$prev_l" ] ||
+    elif [ "$prev_e" = 1 ]; then
+      [ "$e" = 0 ] || fail "the history changed while the button stayed enabled:"$'\n'"$(cat "$file")"
+      [ "$l" = "$prev_l" ] && [ "$top" = "$prev_top" ] ||
         fail "the history changed without a finished roll:"$'\n'"$(cat "$file")"
-      start="$t"
-      ROLL_STARTS+=("$t")
     else
-      [ "$prev_e" = 0 ] || fail "the history changed while the button stayed enabled:"$'\n'"$(cat "$file")"
       if [ "$l" != $((prev_l + 1)) ] && ! { [ "$l" = 20 ] && [ "$prev_l" = 20 ]; }; then
         fail "one roll changed the history from $prev_l to $l lines:"$'\n'"$(cat "$file")"
       fi
@@ -327,7 +334,11 @@ check_watch() {
       ROLL_ENDS+=("$t")
       ROLL_ASKED+=("$asked")
     fi
-    prev_e="$e" prev_l="$l"
+    if [ -n "$prev_e" ] && [ "$e" = 0 ]; then
+      start="$t"
+      ROLL_STARTS+=("$t")
+    fi
+    prev_e="$e" prev_l="$l" prev_top="$top"
   done <"$file"
   [ -n "$prev_e" ] || fail "the watch saw nothing"
 }

@@ -170,40 +170,45 @@ static long long UnixMs() {
     return (long long)((t.QuadPart - 116444736000000000ULL) / 10000ULL);
 }
 
-static void GetText(HWND w, wchar_t* text, int size) {
+static bool GetText(HWND w, wchar_t* text, int size) {
     text[0] = 0;
-    SendMessageTimeoutW(w, WM_GETTEXT, (WPARAM)size, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, NULL);
+    return SendMessageTimeoutW(w, WM_GETTEXT, (WPARAM)size, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, NULL) != 0;
 }
 
 // Samples the roll button and the history box (and, with QUESTION, the question
 // box) every few milliseconds and prints a line whenever one changes, stamped
 // with UnixMs: fast enough to see every roll, which a shell loop of probe calls
-// is not. Runs for at most LIMIT ms; with QUIET, stops once the button has been
-// enabled for QUIET ms without a change, after a first change.
+// is not. A line is printed for every change of the history's text, so a roll
+// that ends and lets the next one start between two samples (the button is
+// enabled for no time when a held key is waiting) still shows. Runs for at most
+// LIMIT ms; with QUIET, stops once the button has been enabled for QUIET ms
+// without a change, after a first change.
 static int Watch(HWND main, DWORD limit, DWORD quiet, bool question) {
-    static wchar_t text[20000], again[20000], asked[300], askedAgain[300], lastAsked[300];
+    static wchar_t text[20000], again[20000], lastText[20000], asked[300], askedAgain[300], lastAsked[300];
     HWND roll = GetDlgItem(main, 102), history = GetDlgItem(main, 104), box = GetDlgItem(main, 101);
     int lastEnabled = -1, lastLines = -1, changes = 0;
     DWORD start = GetTickCount(), lastChange = 0;
     char stamp[32];
     for (;;) {
         DWORD now = GetTickCount() - start;
-        if (!IsWindow(main)) {
-            snprintf(stamp, sizeof stamp, "%lld gone\n", UnixMs());
-            Out(stamp);
-            return 0;
-        }
         // The roll's end enables the button and then sets the text in one message;
         // a sample is only taken when the texts are the same on both sides of the
-        // enabled state, so that all three belong to the same moment.
+        // enabled state, so that all three belong to the same moment. A window
+        // being destroyed answers nothing, and its sample counts for nothing.
         int enabled;
+        bool read;
         for (;;) {
-            GetText(history, text, 20000);
-            if (question) GetText(box, asked, 300);
+            read = GetText(history, text, 20000);
+            if (question) read = GetText(box, asked, 300) && read;
             enabled = IsWindowEnabled(roll) ? 1 : 0;
-            GetText(history, again, 20000);
-            if (question) GetText(box, askedAgain, 300);
-            if (wcscmp(text, again) == 0 && (!question || wcscmp(asked, askedAgain) == 0)) break;
+            read = GetText(history, again, 20000) && read;
+            if (question) read = GetText(box, askedAgain, 300) && read;
+            if (!IsWindow(main) || !IsWindow(history) || !IsWindow(roll)) {
+                snprintf(stamp, sizeof stamp, "%lld gone\n", UnixMs());
+                Out(stamp);
+                return 0;
+            }
+            if (read && wcscmp(text, again) == 0 && (!question || wcscmp(asked, askedAgain) == 0)) break;
         }
         snprintf(stamp, sizeof stamp, "%lld ", UnixMs());
         // The question first: a line that ends a roll comes after the question the
@@ -216,7 +221,8 @@ static int Watch(HWND main, DWORD limit, DWORD quiet, bool question) {
             wcscpy(lastAsked, asked);
         }
         int lines = CountLines(text);
-        if (enabled != lastEnabled || lines != lastLines) {
+        if (enabled != lastEnabled || lines != lastLines || wcscmp(text, lastText) != 0) {
+            wcscpy(lastText, text);
             Out(stamp);
             OutF("enabled=%ld lines=%ld top=", enabled, lines);
             wchar_t* end = wcsstr(text, L"\r\n");
