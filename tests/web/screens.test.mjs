@@ -111,6 +111,7 @@ for (const [w, h, dpr, touch, arrangement] of SCREENS) {
       if (arrangement !== 'desktop') {
         assert.ok(size('roll').h >= 48 && size('roll').w >= 160, `roll button ${JSON.stringify(size('roll'))}`);
         assert.ok(size('sound').h >= 44, `sound button ${JSON.stringify(size('sound'))}`);
+        assert.ok(size('question').h >= 44, `question box ${JSON.stringify(size('question'))}`);
       }
 
       // Texts as shown: the canvas is drawn at one CSS pixel per layout pixel.
