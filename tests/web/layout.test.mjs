@@ -60,7 +60,8 @@ async function waitLaidOut(page, W, H, k = 1) {
 
 test('after each resize the controls sit where the layout rule puts them', () =>
   suite.with({}, async (page) => {
-    for (const [w, h] of [[1004, 701], [1282, 861], [1920, 1017], [861, 650], [860, 651], [1003, 700], [1500, 650]]) {
+    // The last resize changes the height alone, which resizes no element of the page.
+    for (const [w, h] of [[1004, 701], [1282, 861], [1920, 1017], [861, 650], [860, 651], [1003, 700], [1500, 650], [1500, 760]]) {
       await page.setViewportSize({ width: w, height: h });
       await waitLaidOut(page, w, h);
       const m = await measure(page);
