@@ -131,6 +131,10 @@ for (const [w, h, dpr, touch, arrangement] of SCREENS) {
       }
       for (const [id, c] of Object.entries(layout.controls)) {
         assert.ok(inside(c, screen), `the ${id} control at ${JSON.stringify(c)} leaves the frame`);
+        // Not even a text's rectangle reaches under a control: a longer text would.
+        for (const [name, r] of Object.entries(layout.texts)) {
+          assert.ok(!overlaps(r, c), `the ${name} text's rectangle ${JSON.stringify(r)} under the ${id} control`);
+        }
       }
 
       // The die at every tick of every face: on the screen, inside the extent the
