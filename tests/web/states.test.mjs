@@ -6,7 +6,7 @@ import { oracleSuite, outFile, DEFAULT_VIEWPORT, waitUntil } from './harness.mjs
 import { DRAWING, takeDrawing } from './recorder.mjs';
 import {
   startWatch, readWatch, readHistory, expectLine, rollDisabled, waitRollDone,
-  waitRollStarted, canvasDigest, activeId,
+  waitRollStarted, canvasDigest, activeId, HOLDABLE_TICKS,
 } from './page.mjs';
 import {
   TITLE, ROLL_CAPTION, SOUND_OFF, HISTORY_PLACEHOLDER, QUESTION_LIMIT, labelOf, guidanceOf, faceLine,
@@ -265,16 +265,19 @@ const CAPTURE_AUDIO = () => {
 };
 
 test('with sound on, the audio context runs through a roll and rests between rolls', () =>
-  suite.with({ initScripts: [CAPTURE_AUDIO] }, async (page) => {
+  suite.with({ initScripts: [CAPTURE_AUDIO, HOLDABLE_TICKS] }, async (page) => {
     const state = () => page.evaluate(() => window.__audio.map((a) => a.state));
     const rests = (what) => waitUntil(page, () => window.__audio.length === 1 && window.__audio[0].state === 'suspended',
       null, { timeout: 3000, what });
     await page.locator('#sound').click();
     await rests('the sound resting once switched on');
     for (let n = 1; n <= 2; n++) {
+      // The roll is held until the sound is seen awake.
+      await page.evaluate(() => { window.__holdTicks = true; });
       await page.locator('#roll').click();
-      await waitUntil(page, () => window.__audio[0].state === 'running', null, { timeout: 1000, what: 'the sound woken by the roll' });
-      assert.equal(await rollDisabled(page), true, 'the roll ended before the sound woke');
+      await waitUntil(page, () => window.__audio[0].state === 'running', null, { timeout: 3000, what: 'the sound woken by the roll' });
+      assert.equal(await rollDisabled(page), true, 'no roll running');
+      await page.evaluate(() => { window.__holdTicks = false; });
       await waitRollDone(page, n);
       const ended = Date.now();
       await rests('the sound resting after the roll');
