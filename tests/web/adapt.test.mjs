@@ -3,7 +3,7 @@
 // otherwise runs as ever, and nothing is piled up or jumps while it loads.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { oracleSuite, waitForFirstFrame } from './harness.mjs';
+import { oracleSuite, waitForFirstFrame, waitUntil } from './harness.mjs';
 import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout, takeFrames } from './recorder.mjs';
 import { labelOf, faceLine, guidanceOf } from './oracle-texts.mjs';
 
@@ -50,6 +50,35 @@ test('zoom: at 125 % to 400 % every text is that many times as many device pixel
       }
     }
     void session;
+  }));
+
+// Zoom on an open page: the viewport in CSS pixels shrinks and the pixel
+// ratio grows by the zoom. The page takes the arrangement of the new viewport
+// and draws at the new ratio, and back again.
+test('zoom on an open page: the arrangement and the backing store follow it, and back', () =>
+  suite.with({ viewport: { width: 1004, height: 701 }, initScripts: [RECORDER] }, async (page) => {
+    const cdp = await page.context().newCDPSession(page);
+    try {
+      for (const zoom of [2, 1.25, 1]) {
+        const [width, height] = [Math.floor(1004 / zoom), Math.floor(701 / zoom)];
+        await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: zoom, mobile: false });
+        const seen = await waitUntil(page, async ([w, ratio]) => {
+          const api = await (await import('./oracle.js')).start();
+          const [, lw, lh] = api.layout();
+          const f = document.getElementById('frame');
+          const ok = innerWidth === w && devicePixelRatio === ratio && lw === w &&
+            f.width === Math.round(lw * ratio) && f.height === Math.round(lh * ratio);
+          return ok && { lw, lh };
+        }, [width, zoom], { timeout: 5000, what: `the page laid out for ${width} x ${height} and drawn at ${zoom}` });
+        await page.evaluate(async () => (await (await import('./oracle.js')).start()).paintNow());
+        const [frame] = (await takeFrames(page)).slice(-1);
+        for (const t of frame.texts) assert.ok(Math.abs(t.transform - zoom) < 0.01, `"${t.text}" drawn at ${t.transform}, not ${zoom}`);
+        console.log(`zoomed to ${zoom * 100} % on the open page: ${(await readLayout(page)).arrangement} ${seen.lw} x ${seen.lh} at ${zoom}`);
+      }
+    } finally {
+      await cdp.send('Emulation.clearDeviceMetricsOverride').catch(() => {});
+      await cdp.detach().catch(() => {});
+    }
   }));
 
 // One roll of face 4 (index 3) with the ticks run by hand: the die's outline

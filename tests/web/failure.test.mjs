@@ -90,3 +90,30 @@ test('genRandom32 reports a throwing or missing generator and fills the value ot
     assert.equal(typeof results.missing, 'number', String(results.missing));
     assert.notEqual(results.missing, 0);
   }));
+
+// The dialog is modal: the page behind it takes no Space. On the dialog's OK
+// button Space presses it; with the focus nowhere it does nothing.
+test('while the error dialog is open Space rolls nothing behind it', () =>
+  suite.with({ initScripts: [FAILING_GENERATOR] }, async (page) => {
+    const cases = [
+      ['on its OK button', async () => {}, false],
+      ['with the focus nowhere', () => page.evaluate(() => document.activeElement.blur()), true],
+    ];
+    for (const [where, focus, staysOpen] of cases) {
+      await page.evaluate(() => { window.__failDraws = true; });
+      await page.locator('#roll').click();
+      await waitUntil(page, () => document.getElementById('error').open, null, { timeout: 5000 });
+      await page.evaluate(() => { window.__failDraws = false; });
+      await focus();
+      const draws = await page.evaluate(() => window.__drawCalls);
+      await startWatch(page);
+      await page.keyboard.press('Space');
+      await page.waitForTimeout(300);
+      const { events } = await readWatch(page);
+      assert.equal(events.length, 1, `Space ${where}: a roll started behind the dialog`);
+      assert.equal(await page.evaluate(() => window.__drawCalls), draws, `Space ${where}: a draw behind the dialog`);
+      assert.equal(await page.evaluate(() => document.getElementById('error').open), staysOpen, `Space ${where}: the dialog`);
+      if (staysOpen) await page.locator('#error-ok').click();
+    }
+    assert.deepEqual(await readHistory(page), []);
+  }));

@@ -65,14 +65,16 @@ for (const [signal, code] of [['SIGHUP', 129], ['SIGINT', 130], ['SIGTERM', 143]
 }
 
 // A fresh temporary profile per launch (Playwright's default). As root
-// Chromium only starts without its sandbox.
-export async function launchChromium() {
+// Chromium only starts without its sandbox. Playwright hides the scroll bars
+// of a headless browser; with scrollBars they take their room, as on a desktop.
+export async function launchChromium({ scrollBars = false } = {}) {
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
     chromiumSandbox: !isRoot,
     args: CHROMIUM_FLAGS,
+    ignoreDefaultArgs: scrollBars ? ['--hide-scrollbars'] : [],
   });
   const cdp = await browser.newBrowserCDPSession();
   const info = await cdp.send('SystemInfo.getProcessInfo');

@@ -130,3 +130,20 @@ test('nothing is kept: after a reload the history is empty again, and no storage
     assert.deepEqual(await readHistory(page), []);
     assert.equal(await page.locator('#question').inputValue(), '');
   }));
+
+// A lone surrogate is no character: the box can hold one (a script put it
+// there, or a paste cut it out of a pair), the line shows U+FFFD for it.
+test('a lone surrogate in the question reaches its line as U+FFFD, and the roll goes on', () =>
+  suite.with({}, async (page) => {
+    // what, the box's UTF-16 code units, the question in the line
+    const cases = [
+      ['a high one at the end', [0x51, 0x3f, 0xd83c], 'Q?\uFFFD'],
+      ['a low one inside', [0x61, 0xdfb2, 0x62], 'a\uFFFDb'],
+      ['a pair beside lone ones', [0xd83c, 0xdfb2, 0xd83c, 0x78, 0xdc00], '\uD83C\uDFB2\uFFFDx\uFFFD'],
+    ];
+    for (const [what, units, line] of cases) {
+      await page.evaluate((u) => { document.getElementById('question').value = String.fromCharCode(...u); }, units);
+      const top = await rollOnce(page);
+      assert.equal(parseLine(top).question, line, `${what}: ${JSON.stringify(top)}`);
+    }
+  }));

@@ -2,7 +2,7 @@
 // every resize; below 860 x 650 where the core's own arrangement puts them.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { oracleSuite, waitUntil } from './harness.mjs';
+import { oracleSuite, waitUntil, startServer, launchChromium, closeChromium, openPage } from './harness.mjs';
 import { canvasPixels } from './page.mjs';
 import { readLayout } from './recorder.mjs';
 
@@ -60,7 +60,8 @@ async function waitLaidOut(page, W, H, k = 1) {
 
 test('after each resize the controls sit where the layout rule puts them', () =>
   suite.with({}, async (page) => {
-    for (const [w, h] of [[1004, 701], [1282, 861], [1920, 1017], [861, 650], [860, 651], [1003, 700], [1500, 650]]) {
+    // The last resize changes the height alone, which resizes no element of the page.
+    for (const [w, h] of [[1004, 701], [1282, 861], [1920, 1017], [861, 650], [860, 651], [1003, 700], [1500, 650], [1500, 760]]) {
       await page.setViewportSize({ width: w, height: h });
       await waitLaidOut(page, w, h);
       const m = await measure(page);
@@ -102,3 +103,42 @@ test('below 860 x 650 the page takes the arrangement the core picks, after each 
       console.log(`${w} x ${h}: ${arrangement}, ${layout.w} x ${layout.h}`);
     }
   }));
+
+// Where scroll bars take room, as on a desktop, a frame taller than the
+// viewport brings one: the arrangement is then made for the width beside it,
+// so nothing lies under the scroll bar and the page never scrolls sideways.
+// The scroll bar's coming and going resizes no window: the page must see it.
+test('with scroll bars, the frame is laid out beside the scroll bar, after each resize', async () => {
+  const server = await startServer();
+  const chrome = await launchChromium({ scrollBars: true });
+  try {
+    const session = await openPage(chrome, server, { viewport: { width: 480, height: 700 } });
+    const { page } = session;
+    // width, height, whether the frame is taller than the viewport
+    for (const [w, h, taller] of [[480, 700, true], [480, 1400, false], [700, 500, true], [1004, 701, false], [480, 700, true]]) {
+      await page.setViewportSize({ width: w, height: h });
+      const seen = await waitUntil(page, async ([vw, vh]) => {
+        const { start } = await import('./oracle.js');
+        const api = await start();
+        const s = document.scrollingElement;
+        const frame = document.getElementById('frame').getBoundingClientRect();
+        const client = document.documentElement.clientWidth;
+        const ok = innerWidth === vw && innerHeight === vh && frame.width === client;
+        return ok && { client, frameW: frame.width, frameH: frame.height, scrollW: s.scrollWidth, layoutW: api.layout()[1] };
+      }, [w, h], { timeout: 5000, what: `the frame as wide as the page beside its scroll bar at ${w} x ${h}` }).catch(async (e) => {
+        const got = await page.evaluate(() => [document.documentElement.clientWidth, document.getElementById('frame').getBoundingClientRect().width]);
+        throw new Error(`${e.message}: client area ${got[0]} wide, frame ${got[1]}`);
+      });
+      assert.equal(seen.frameH > h, taller, `${w} x ${h}: a frame ${seen.frameH} tall`);
+      if (taller) assert.ok(seen.client < w, `${w} x ${h}: no scroll bar beside a frame ${seen.frameH} tall`);
+      else assert.equal(seen.client, w, `${w} x ${h}: a scroll bar beside a frame that fits`);
+      assert.equal(seen.layoutW, seen.client, `${w} x ${h}: laid out for ${seen.layoutW}, the page is ${seen.client} wide`);
+      assert.equal(seen.scrollW, seen.client, `${w} x ${h}: the page scrolls sideways`);
+      console.log(`${w} x ${h} with scroll bars: laid out ${seen.layoutW} wide${taller ? `, beside a scroll bar of ${w - seen.client} px` : ''}`);
+    }
+    await session.finish();
+  } finally {
+    await closeChromium(chrome);
+    await server.close();
+  }
+});

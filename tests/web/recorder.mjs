@@ -122,3 +122,192 @@ export async function readLayout(page) {
 
 export const overlaps = (a, b) => a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b;
 export const inside = (a, b) => a.l >= b.l && a.t >= b.t && a.r <= b.r && a.b <= b.b;
+
+// Records both sides of the drawing surface, frame by frame: every call the
+// core makes through the page's drawing imports (gfx_text, gfx_font,
+// gfx_polygon, gfx_clip, gfx_fill_rect, gfx_runs and the rest; texts read
+// from the core's memory) and, under each, the canvas calls the page made for
+// it, with the state they drew in: fill and stroke style, font, alignment,
+// line width, the path and every clip in effect. Also the core's timer
+// requests. Install with context.addInitScript; read with takeDrawing.
+//
+// Switches on window.__drawing, for pixel checks: textOnly (draw only the
+// text item of this index in a frame, or none at -1; null: all) and noClip
+// (text ignores the clips it sets).
+export const DRAWING = () => {
+  const log = { frames: [], current: [], item: null, fonts: {}, timers: [], textOnly: null, noClip: false,
+    textIndex: 0 };
+  window.__drawing = log;
+
+  // Every drawing import the core calls, decoded before the page runs it.
+  const realInstantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = async function instantiate(source, imports, ...rest) {
+    const env = imports?.env;
+    if (!env?.gfx_text) return realInstantiate.call(this, source, imports, ...rest);
+    let memory = null;
+    const ints = (ptr, n) => Array.from(new Int32Array(memory.buffer, ptr, n));
+    const text = (ptr, length) => {
+      const u32 = new Uint32Array(memory.buffer);
+      let s = '';
+      for (let i = 0; length < 0 || i < length; i++) {
+        const c = u32[(ptr >>> 2) + i];
+        if (c === 0) break;
+        s += String.fromCodePoint(c > 0x10ffff ? 0xfffd : c);
+      }
+      return s;
+    };
+    const decode = {
+      gfx_font: (id, height, weight, face) => ({ id, height, weight, face: text(face, -1) }),
+      gfx_back_size: (w, h) => ({ w, h }),
+      gfx_present: () => ({}),
+      gfx_fill_rect: (l, t, r, b, colour) => ({ l, t, r, b, colour }),
+      gfx_polygon: (ptr, count, fill, pen, width) => ({ points: ints(ptr, 2 * count), fill, pen, width }),
+      gfx_runs: (ptr, count, colour) => ({ runs: ints(ptr, 4 * count), colour }),
+      gfx_clip: (ptr, count) => ({ points: ints(ptr, 2 * count) }),
+      gfx_text: (ptr, length, l, t, r, b, flags, font, colour) =>
+        ({ text: text(ptr, length), l, t, r, b, flags, font, colour, index: log.textIndex++ }),
+    };
+    const wrapped = { ...env };
+    for (const [name, read] of Object.entries(decode)) {
+      const real = env[name];
+      wrapped[name] = (...args) => {
+        const call = { op: name, ...read(...args), canvas: [] };
+        if (name === 'gfx_font') log.fonts[call.id] = call;
+        log.current.push(call);
+        log.item = call;
+        try {
+          return real(...args);
+        } finally {
+          log.item = null;
+          if (name === 'gfx_present') {
+            log.frames.push(log.current);
+            if (log.frames.length > 100) log.frames.shift();
+            log.current = [];
+            log.textIndex = 0;
+          }
+        }
+      };
+    }
+    for (const name of ['set_timer', 'kill_timer']) {
+      const real = env[name];
+      wrapped[name] = (...args) => {
+        log.timers.push({ op: name, args, t: performance.now() });
+        return real(...args);
+      };
+    }
+    const result = await realInstantiate.call(this, source, { ...imports, env: wrapped }, ...rest);
+    memory = (result instanceof WebAssembly.Instance ? result : result.instance).exports.memory;
+    // Draws a text item as the core would, through the page's own import,
+    // from a page of memory of its own (which the core's allocator, growing
+    // from the memory's end, never hands out); returns the recorded call.
+    let scratch = 0;
+    log.drawText = (s, l, t, r, b, flags, font, colour) => {
+      if (!scratch) scratch = memory.grow(1) * 65536;
+      const cps = Array.from(s, (ch) => ch.codePointAt(0));
+      new Uint32Array(memory.buffer, scratch, cps.length + 1).set([...cps, 0]);
+      wrapped.gfx_text(scratch, cps.length, l, t, r, b, flags, font, colour);
+      return log.current.pop();
+    };
+    return result;
+  };
+
+  // The canvas side: the state of each context as the page set it up.
+  const P = CanvasRenderingContext2D.prototype;
+  const states = new WeakMap();
+  const stateOf = (ctx) => {
+    let s = states.get(ctx);
+    if (!s) {
+      s = { clips: [], stack: [], path: [], sub: null };
+      states.set(ctx, s);
+    }
+    return s;
+  };
+  // A new canvas size clears the context and all its state.
+  for (const prop of ['width', 'height']) {
+    const d = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, prop);
+    Object.defineProperty(HTMLCanvasElement.prototype, prop, {
+      ...d,
+      set(v) {
+        d.set.call(this, v);
+        const ctx = this.__ctx2d;
+        if (ctx) states.delete(ctx);
+      },
+    });
+  }
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    const ctx = getContext.apply(this, args);
+    if (args[0] === '2d') this.__ctx2d = ctx;
+    return ctx;
+  };
+  const mine = (ctx) => {
+    if (ctx.canvas.id === 'frame') return false;
+    log.back = ctx.canvas;
+    return true;
+  };
+  // The back buffer's pixels in a box of device pixels (RGBA, row by row).
+  log.read = (l, t, r, b) => log.back.getContext('2d').getImageData(l, t, r - l, b - t).data;
+  const note = (entry) => {
+    if (log.item) log.item.canvas.push(entry);
+    else log.current.push({ op: 'canvas', canvas: [entry] });
+  };
+  const copyPath = (s) => s.path.map((p) => p.slice());
+  const hook = (name, fn) => {
+    const real = P[name];
+    P[name] = function (...args) {
+      if (!mine(this)) return real.apply(this, args);
+      return fn.call(this, stateOf(this), () => real.apply(this, args), ...args);
+    };
+  };
+  hook('save', (s, go) => { s.stack.push(s.clips.slice()); return go(); });
+  hook('restore', (s, go) => { if (s.stack.length) s.clips = s.stack.pop(); return go(); });
+  hook('beginPath', (s, go) => { s.path = []; s.sub = null; return go(); });
+  hook('moveTo', (s, go, x, y) => { s.sub = [x, y]; s.path.push(s.sub); return go(); });
+  hook('lineTo', (s, go, x, y) => {
+    if (!s.sub) { s.sub = []; s.path.push(s.sub); }
+    s.sub.push(x, y);
+    return go();
+  });
+  hook('closePath', (s, go) => go());
+  hook('rect', (s, go, x, y, w, h) => {
+    s.path.push([x, y, x + w, y, x + w, y + h, x, y + h]);
+    s.sub = null;
+    return go();
+  });
+  hook('clip', function (s, go) {
+    s.clips.push(copyPath(s));
+    const inText = log.item?.op === 'gfx_text';
+    if (inText && log.noClip) return undefined;
+    return go();
+  });
+  hook('fill', function (s, go) {
+    note({ op: 'fill', style: this.fillStyle, path: copyPath(s), clips: s.clips.slice() });
+    return go();
+  });
+  hook('stroke', function (s, go) {
+    note({ op: 'stroke', style: this.strokeStyle, width: this.lineWidth, path: copyPath(s), clips: s.clips.slice() });
+    return go();
+  });
+  hook('fillRect', function (s, go, x, y, w, h) {
+    note({ op: 'fillRect', style: this.fillStyle, rect: [x, y, w, h], clips: s.clips.slice() });
+    return go();
+  });
+  hook('fillText', function (s, go, string, x, y, ...more) {
+    note({
+      op: 'fillText', text: string, x, y, more, style: this.fillStyle, font: this.font,
+      align: this.textAlign, baseline: this.textBaseline, direction: this.direction,
+      clips: s.clips.slice(), scale: [this.getTransform().a, this.getTransform().d],
+    });
+    const item = log.item;
+    if (log.textOnly !== null && (!item || item.index !== log.textOnly)) return undefined;
+    return go();
+  });
+};
+
+// The frames recorded since the last call, each a list of the core's calls.
+export const takeDrawing = (page) => page.evaluate(() => {
+  const log = window.__drawing;
+  const frames = log.frames;
+  log.frames = [];
+  return { frames, fonts: log.fonts, timers: log.timers.splice(0) };
+});

@@ -111,21 +111,35 @@ for (const [w, h, dpr, touch, arrangement] of SCREENS) {
       if (arrangement !== 'desktop') {
         assert.ok(size('roll').h >= 48 && size('roll').w >= 160, `roll button ${JSON.stringify(size('roll'))}`);
         assert.ok(size('sound').h >= 44, `sound button ${JSON.stringify(size('sound'))}`);
+        assert.ok(size('question').h >= 44, `question box ${JSON.stringify(size('question'))}`);
       }
 
       // Texts as shown: the canvas is drawn at one CSS pixel per layout pixel.
       const [frame] = (await takeFrames(page)).slice(-1);
       assert.ok(frame.texts.length >= 8, 'the frame drew its texts');
+      const screen = { l: 0, t: 0, r: layout.w, b: layout.h };
       for (const t of frame.texts) {
         const least = leastSize(t, layout);
         assert.ok(px(t.font) >= least, `"${t.text}" at ${t.font}`);
         assert.ok(Math.abs(t.transform - dpr) < 0.01, `the backing store at ${t.transform}, not the pixel ratio ${dpr}`);
+        // Each line's cell: on the frame, and under no control.
+        const cell = { l: t.x, t: t.y - t.ascent, r: t.x + t.width, b: t.y + t.descent };
+        assert.ok(inside(cell, screen), `"${t.text}" at ${JSON.stringify(cell)} leaves the frame`);
+        for (const [id, c] of Object.entries(layout.controls)) {
+          assert.ok(!overlaps(cell, c), `"${t.text}" at ${JSON.stringify(cell)} under the ${id} control`);
+        }
+      }
+      for (const [id, c] of Object.entries(layout.controls)) {
+        assert.ok(inside(c, screen), `the ${id} control at ${JSON.stringify(c)} leaves the frame`);
+        // Not even a text's rectangle reaches under a control: a longer text would.
+        for (const [name, r] of Object.entries(layout.texts)) {
+          assert.ok(!overlaps(r, c), `the ${name} text's rectangle ${JSON.stringify(r)} under the ${id} control`);
+        }
       }
 
       // The die at every tick of every face: on the screen, inside the extent the
       // core reports, and clear of the controls and (but for the window's own
       // arrangement, which the Windows program draws as it is) of every text.
-      const screen = { l: 0, t: 0, r: layout.w, b: layout.h };
       const rolls = await rollEveryFace(page);
       rolls.forEach((paths, face) => {
         assert.equal(paths.length, 29, `face ${face + 1}: a frame for the start and each tick`);

@@ -3,9 +3,10 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, outFile, DEFAULT_VIEWPORT, waitUntil } from './harness.mjs';
+import { DRAWING, takeDrawing } from './recorder.mjs';
 import {
   startWatch, readWatch, readHistory, expectLine, rollDisabled, waitRollDone,
-  waitRollStarted, canvasDigest, activeId,
+  waitRollStarted, canvasDigest, activeId, HOLDABLE_TICKS,
 } from './page.mjs';
 import {
   TITLE, ROLL_CAPTION, SOUND_OFF, HISTORY_PLACEHOLDER, QUESTION_LIMIT, labelOf, guidanceOf, faceLine,
@@ -192,4 +193,100 @@ test('with sound on a roll beeps four times, evenly, before it ends; switched of
 
     await rollTimes();
     assert.deepEqual(await page.evaluate(() => window.__beeps), [], 'a roll after sound off beeped');
+  }));
+
+// Every interval timer the page asks the browser for, and how often it fired.
+const RECORD_INTERVALS = () => {
+  window.__intervals = [];
+  const real = window.setInterval;
+  window.setInterval = function setInterval(fn, ms, ...rest) {
+    const entry = { ms, calls: 0 };
+    window.__intervals.push(entry);
+    return real.call(this, (...a) => { entry.calls++; return fn(...a); }, ms, ...rest);
+  };
+};
+
+test('a roll is 28 ticks of 45 ms: the period the core asks for, and the page asks of the browser', () =>
+  suite.with({ initScripts: [DRAWING, RECORD_INTERVALS] }, async (page) => {
+    await page.locator('#roll').click();
+    await waitRollDone(page, 1);
+    await page.waitForTimeout(200);
+    const { timers } = await takeDrawing(page);
+    assert.deepEqual(timers.map((t) => [t.op, ...t.args]), [['set_timer', 45], ['kill_timer']], 'the core\'s timer calls');
+    const intervals = await page.evaluate(() => window.__intervals);
+    assert.deepEqual(intervals.map((i) => [i.ms, i.calls]), [[45, 28]], 'interval timers: [period, ticks]');
+  }));
+
+// The stylesheet's placeholder font for the controls, changed: the core's
+// font must still be what they show.
+const OTHER_PLACEHOLDER = ['**/style.css', async (route) => {
+  const response = await route.fetch();
+  await route.fulfill({ response, body: `${await response.text()}\n#question, #roll, #sound, #history { font: 700 9px monospace; }\n` });
+}];
+
+test('the controls look as the core says: both boxes light on dark brown-grey, its font, the roll button greyed while disabled', () =>
+  suite.with({ initScripts: [DRAWING], route: OTHER_PLACEHOLDER }, async (page) => {
+    const { fonts } = await takeDrawing(page);
+    const look = await page.evaluate(async () => {
+      const api = await (await import('./oracle.js')).start();
+      const style = (id) => {
+        const c = getComputedStyle(document.getElementById(id));
+        return { color: c.color, background: c.backgroundColor, size: c.fontSize, weight: c.fontWeight, family: c.fontFamily };
+      };
+      const roll = document.getElementById('roll');
+      const enabled = getComputedStyle(roll).color;
+      roll.click();
+      const disabled = roll.disabled && getComputedStyle(roll).color;
+      return {
+        font: api.core.oracle_control_font(), enabled, disabled,
+        controls: Object.fromEntries(['question', 'roll', 'sound', 'history'].map((id) => [id, style(id)])),
+      };
+    });
+    await waitRollDone(page, 1);
+    for (const id of ['question', 'history']) {
+      const c = look.controls[id];
+      assert.deepEqual([c.color, c.background], ['rgb(240, 235, 225)', 'rgb(37, 34, 30)'], `the ${id} box's text on its background`);
+    }
+    const spec = fonts[look.font];
+    for (const [id, c] of Object.entries(look.controls)) {
+      assert.deepEqual([c.size, Number(c.weight), c.family.split(',')[0].replace(/"/g, '')],
+        [`${Math.abs(spec.height)}px`, spec.weight, spec.face], `the ${id} control's font`);
+    }
+    assert.ok(look.disabled, 'the roll button was not disabled by a roll');
+    assert.notEqual(look.disabled, look.enabled, `the disabled roll button looks enabled: ${look.enabled}`);
+    console.log(`roll button ${look.enabled}, disabled ${look.disabled}; controls in ${look.controls.roll.weight} ${look.controls.roll.size} ${look.controls.roll.family}`);
+  }));
+
+// Every audio context the page makes.
+const CAPTURE_AUDIO = () => {
+  const Real = window.AudioContext;
+  window.__audio = [];
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      window.__audio.push(this);
+    }
+  };
+};
+
+test('with sound on, the audio context runs through a roll and rests between rolls', () =>
+  suite.with({ initScripts: [CAPTURE_AUDIO, HOLDABLE_TICKS] }, async (page) => {
+    const state = () => page.evaluate(() => window.__audio.map((a) => a.state));
+    const rests = (what) => waitUntil(page, () => window.__audio.length === 1 && window.__audio[0].state === 'suspended',
+      null, { timeout: 3000, what });
+    await page.locator('#sound').click();
+    await rests('the sound resting once switched on');
+    for (let n = 1; n <= 2; n++) {
+      // The roll is held until the sound is seen awake.
+      await page.evaluate(() => { window.__holdTicks = true; });
+      await page.locator('#roll').click();
+      await waitUntil(page, () => window.__audio[0].state === 'running', null, { timeout: 3000, what: 'the sound woken by the roll' });
+      assert.equal(await rollDisabled(page), true, 'no roll running');
+      await page.evaluate(() => { window.__holdTicks = false; });
+      await waitRollDone(page, n);
+      const ended = Date.now();
+      await rests('the sound resting after the roll');
+      console.log(`roll ${n}: the audio context suspended ${Date.now() - ended} ms after the roll ended`);
+    }
+    assert.deepEqual(await state(), ['suspended']);
   }));
