@@ -67,7 +67,8 @@ async function rollsAndFrames(server) {
     const gpu = await gpuPid(chrome);
     for (const vp of VIEWPORTS) {
       const p = await openBenchPage(chrome, server, vp);
-      const r = { vp, texts: p.texts.texts.length, frames: {}, oracle: [], floor: [], none: [] };
+      const r = { vp, texts: p.texts.texts.length, frames: {}, oracle: [], floor: [], none: [],
+        untraced: { oracle: [], floor: [] } };
       if (only.has('frames')) r.frames.waiting = await p.page.evaluate((n) => window.benchFrames(n), FRAMES);
       if (only.has('rolls')) {
         // One of each first, not counted: the first roll compiles and lays out what later ones reuse.
@@ -75,6 +76,14 @@ async function rollsAndFrames(server) {
         for (let i = 0; i < ROLLS; i++) {
           for (const kind of i % 3 === 0 ? ['oracle', 'floor', 'none'] : ['oracle', 'floor']) {
             r[kind].push(await measuredRoll(chrome, p, gpu, kind));
+          }
+          // Now and then one untraced, for what tracing itself costs the main thread.
+          if (i % 3 === 1) {
+            for (const kind of ['oracle', 'floor']) {
+              const m0 = mainThreadCpu(p.pid);
+              await roll(p.page, kind);
+              r.untraced[kind].push(mainThreadCpu(p.pid) - m0);
+            }
           }
         }
       }
@@ -117,19 +126,20 @@ function printRolls(results) {
     '(/proc/PID/task/PID/schedstat) and of all its threads, and of all the GPU process\'s threads;',
     'Chromium\'s TaskDuration (Performance.getMetrics) before and after, which misses much of the canvas',
     'work done in a timer task, as the floor\'s is (the trace and the kernel both see it); the wall time',
-    'in the page; and the ticks as the throttled figures below count them.', '');
+    'in the page; and the ticks as the throttled figures below count them. Untraced: the kernel\'s count',
+    'for the main thread in rolls that were not traced, between the others (what tracing costs).', '');
   const rows = [];
   for (const r of done) {
     for (const kind of ['oracle', 'floor']) {
       const v = r[kind];
       const sum = (k) => v.reduce((n, x) => n + x[k], 0);
       rows.push([r.vp.name, kind === 'oracle' ? 'the oracle' : 'floor roll',
-        spread(v.map((x) => x.kernelMain)), spread(v.map((x) => x.taskDuration)),
+        spread(v.map((x) => x.kernelMain)), spread(r.untraced[kind]), spread(v.map((x) => x.taskDuration)),
         spread(v.map((x) => x.renderer)), spread(v.map((x) => x.gpu)), spread(v.map((x) => x.wall), f0),
         `${sum('presented')} / ${sum('late')} / ${sum('dropped')}`, `${f1(Math.max(...v.map((x) => x.gapMs)))} ms`]);
     }
   }
-  table(['viewport', 'roll', 'main thread on a CPU', 'TaskDuration', 'renderer, all threads', 'GPU process', 'wall',
+  table(['viewport', 'roll', 'main thread on a CPU', 'the same, untraced', 'TaskDuration', 'renderer, all threads', 'GPU process', 'wall',
     'ticks presented / late / dropped', 'longest gap'], rows);
 }
 
@@ -196,18 +206,8 @@ async function throttled(server) {
     for (const rate of RATES) {
       for (const vp of [VIEWPORTS[0], VIEWPORTS[2]]) {
         const p = await openBenchPage(chrome, server, vp, rate);
-        const r = { rate, vp, oracle: [], floor: [], untraced: { oracle: [], floor: [] } };
+        const r = { rate, vp, oracle: [], floor: [] };
         for (const kind of ['oracle', 'floor']) await roll(p.page, kind);
-        // Main-thread share without tracing: the kernel's count of the main
-        // thread's time on a CPU (which throttling stretches as it does the
-        // tasks) over the roll's wall time.
-        for (let i = 0; i < 3; i++) {
-          for (const kind of ['oracle', 'floor']) {
-            const m0 = mainThreadCpu(p.pid);
-            const wall = await roll(p.page, kind);
-            r.untraced[kind].push((mainThreadCpu(p.pid) - m0) / wall);
-          }
-        }
         for (let i = 0; i < THROTTLED_ROLLS; i++) {
           for (const kind of ['oracle', 'floor']) {
             const { events } = await traced(chrome.browser, CATEGORIES, async () => {
@@ -232,7 +232,7 @@ function printThrottled(results, loadsByRate) {
   say('## Under CPU throttling', '');
   say('Chromium\'s own CPU throttling (Emulation.setCPUThrottlingRate, which slows the page\'s main thread),',
     `set before the page loads. ${THROTTLED_ROLLS} rolls of each kind, alternating, each traced on its own (the`,
-    'categories of DevTools\' performance panel), after one of each and 3 untraced of each. A tick is the',
+    'categories of DevTools\' performance panel), after one of each not counted. A tick is the',
     'firing of the roll\'s 45 ms timer. Chromium reports each frame it draws ("PipelineReporter"), with the',
     'moment it was presented; each main-thread frame commits with the same frame number. A frame shows the',
     'latest tick that ran before its main-thread task began, so a tick is "presented" when the first',
@@ -240,9 +240,9 @@ function printThrottled(results, loadsByRate) {
     'the last, within 45 ms), "late" when that frame reached the screen after it, and "dropped" when a later',
     'tick ran before that frame\'s task began (the tick was never on screen). Longest gap: between',
     'consecutive presented frames of a roll, from its first frame to its result frame; the largest over',
-    'the rolls, and the median of each roll\'s largest. Busy share: main-thread task time from the start',
-    'to the result frame on screen over that time, from the trace (with tracing\'s own cost), and over the',
-    '3 untraced rolls, the kernel\'s count of the main thread\'s time on a CPU over the roll\'s wall time.', '');
+    'the rolls, and the median of each roll\'s largest. Busy share: main-thread task time in the trace',
+    'from the start to the result frame on screen, over that time (median, min to max). The kernel\'s count',
+    'is no use here: while throttling, Chromium keeps the main thread on a CPU even when it is idle.', '');
   const rows = [];
   for (const r of results) {
     for (const kind of ['oracle', 'floor']) {
@@ -252,12 +252,11 @@ function printThrottled(results, loadsByRate) {
         `${sum('presented')} of ${sum('ticks')}`, sum('late'), sum('dropped'),
         `${f1(Math.max(...v.map((x) => x.gapMs)))} ms (median ${f1(median(v.map((x) => x.gapMs)))})`,
         `${f0(100 * median(v.map((x) => x.busyShare)))} % (${f0(100 * Math.min(...v.map((x) => x.busyShare)))} to ${f0(100 * Math.max(...v.map((x) => x.busyShare)))})`,
-        `${f0(100 * median(r.untraced[kind]))} %`,
         spread(v.map((x) => x.wallMs), f0)]);
     }
   }
   table(['CPU', 'viewport', 'roll', 'ticks presented', 'late', 'dropped', 'longest gap between presented frames',
-    'main-thread busy (trace)', 'busy (untraced)', 'start to result on screen'], rows);
+    'main-thread busy', 'start to result on screen'], rows);
   if (loadsByRate) {
     say(`Load to first frame under the same throttling, at 1004 x 701: median (min to max) of ${STARTS} loads each, as above.`, '');
     const rows2 = [];
@@ -410,6 +409,8 @@ function printPeer(r) {
   row('5 s idle after the rolls: renderer / GPU process CPU', (v) =>
     `${f1(median(v.map((x) => x.idle.renderer)))} ms / ${f1(median(v.map((x) => x.idle.gpu)))} ms`);
   table(['', 'the oracle', `dice-box ${r.version}`], rows);
+  say('What the oracle fetched (gzip -9 bytes; "/" and "/index.html" are both asked for, by the page and by its',
+    'service worker):', r.bytes.oracle.files.map((f) => `${f.path} ${f.gz}`).join(', ') + '.', '');
   say('What dice-box fetched (gzip -9 bytes):',
     r.bytes.peer.files.map((f) => `${f.path} ${f.gz}`).join(', ') + '.', '');
   const problems = [...r.peer, ...r.oracle].flatMap((x) => x.problems);
