@@ -1,10 +1,11 @@
 // Shared by the web benchmarks: the pages served for them, the browser's
 // processes and what /proc says of them, Chromium's own task metrics and
 // small statistics. Nothing here asserts.
-import { readFileSync, writeFileSync, readdirSync } from 'node:fs';
+import { readFileSync, writeFileSync, readdirSync, mkdtempSync, cpSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { siteWithFixtures, launchChromium, closeChromium, waitForFirstFrame, waitUntil, SITE } from './harness.mjs';
+import { HERE, launchChromium, closeChromium, waitForFirstFrame, waitUntil, SITE } from './harness.mjs';
 
 export const CLK_TCK = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -20,18 +21,20 @@ export const spread = (v, f = f1, unit = ' ms') =>
   `${f(median(v))}${unit} (${f(Math.min(...v))} to ${f(Math.max(...v))})`;
 export const mib = (kb) => `${f1(kb / 1024)} MiB`;
 
-// The oracle's site and its fixtures under test/, with the oracle's page
-// again as test/bench-frame.html: the same index.html, told not to start by
-// itself, its links pointed one folder up (its policy allows no <base>), with
-// the benchmark's module beside it.
-export function benchSite() {
-  const site = siteWithFixtures();
-  const html = readFileSync(join(SITE, 'index.html'), 'utf8')
+// A built site (the oracle's, by default) and the fixtures under test/, in a
+// temporary folder, with the oracle's page again as test/bench-frame.html: the
+// same index.html, told not to start by itself, its links pointed one folder up
+// (its policy allows no <base>), with the benchmark's module beside it.
+export function benchSite(root = SITE) {
+  const dir = mkdtempSync(join(tmpdir(), 'oracle-bench-'));
+  cpSync(root, dir, { recursive: true });
+  cpSync(join(HERE, 'fixtures'), join(dir, 'test'), { recursive: true });
+  const html = readFileSync(join(root, 'index.html'), 'utf8')
     .replace(/<html([^>]*)>/i, '<html$1 data-no-autostart>')
     .replace(/ (href|src)="(?![a-z]+:|\/|#)/g, ' $1="../')
     .replace(/<\/body>/i, '<script type="module" src="bench-frame.js"></script></body>');
-  writeFileSync(join(site.dir, 'test', 'bench-frame.html'), html);
-  return site;
+  writeFileSync(join(dir, 'test', 'bench-frame.html'), html);
+  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
 // Puts the texts recorded from the oracle's frame into the minimal page with texts.

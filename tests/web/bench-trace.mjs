@@ -52,6 +52,19 @@ function merged(spans) {
 const overlap = (intervals, from, to) =>
   intervals.reduce((sum, [a, b]) => sum + Math.max(0, Math.min(b, to) - Math.max(a, from)), 0);
 
+// CPU time (ms) of the outermost tasks that start in [from, to): the trace's
+// thread time, which leaves out the time the thread was not running.
+function taskCpu(tasks, from, to) {
+  const outer = [...tasks].sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  let sum = 0, end = -Infinity;
+  for (const t of outer) {
+    if (t.ts < end) continue;
+    end = t.ts + t.dur;
+    if (t.ts >= from && t.ts < to) sum += t.tdur ?? t.dur;
+  }
+  return sum / 1000;
+}
+
 // One roll's ticks and frames from its trace; times in ms from the roll's start.
 export function readRoll(events, kind) {
   const install = events.filter((e) => e.name === 'TimerInstall' && e.args?.data?.timeout === TICK_MS &&
@@ -119,6 +132,7 @@ export function readRoll(events, kind) {
     busyShare: wallEnd > t0 ? busy / (wallEnd - t0) : 0,
     // Main-thread task time between the page's start and end marks.
     mainMs: endMark ? overlap(busySpans, t0, endMark.ts) / 1000 : undefined,
+    mainCpuMs: endMark ? taskCpu(tasks, t0, endMark.ts) : undefined,
   };
 }
 
@@ -129,5 +143,5 @@ export function mainBetweenMarks(events, kind) {
   const end = events.find((e) => e.name === `bench-${kind}-end`);
   if (!start || !end) throw new Error(`no marks of ${kind} in the trace`);
   const tasks = events.filter((e) => e.name === 'RunTask' && e.ph === 'X' && e.pid === start.pid && e.tid === start.tid);
-  return overlap(merged(tasks), start.ts, end.ts) / 1000;
+  return { mainMs: overlap(merged(tasks), start.ts, end.ts) / 1000, mainCpuMs: taskCpu(tasks, start.ts, end.ts) };
 }

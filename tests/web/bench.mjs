@@ -3,7 +3,7 @@
 // part of the tests (scripts/bench-web.sh runs it).
 //
 // BENCH_ONLY=rolls,frames,loads,throttled,breakdown,idle,peer,bytes runs
-// only the sections named.
+// only the sections named; BENCH_THROTTLED_LOADS=0 leaves out the throttled loads.
 import { readFileSync } from 'node:fs';
 import { relative } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -55,18 +55,22 @@ async function measuredRoll(chrome, p, gpu, kind) {
     };
     await sleep(200);  // the last frame's presentation, into the trace
   });
-  if (kind === 'none') return { ...out, main: mainBetweenMarks(events, kind) };
+  if (kind === 'none') {
+    const m = mainBetweenMarks(events, kind);
+    return { ...out, main: m.mainMs, mainCpu: m.mainCpuMs };
+  }
   const r = readRoll(events, kind);
-  return { ...out, ...r, main: r.mainMs };
+  return { ...out, ...r, main: r.mainMs, mainCpu: r.mainCpuMs };
 }
 
 async function rollsAndFrames(server) {
   const out = [];
   const chrome = await launchChromium();
   try {
-    const gpu = await gpuPid(chrome);
     for (const vp of VIEWPORTS) {
       const p = await openBenchPage(chrome, server, vp);
+      // Asked for once a page is up: Chromium starts its GPU process when it needs one.
+      const gpu = await gpuPid(chrome);
       const r = { vp, texts: p.texts.texts.length, frames: {}, oracle: [], floor: [], none: [],
         untraced: { oracle: [], floor: [] } };
       if (only.has('frames')) r.frames.waiting = await p.page.evaluate((n) => window.benchFrames(n), FRAMES);
@@ -122,6 +126,12 @@ function printRolls(results) {
       f2(median(r.oracle.map((x) => x.main)) / median(r.floor.map((x) => x.main))),
       spread(r.none.map((x) => x.main)),
     ]));
+  say('The same tasks counted by their thread time in the trace (the time the main thread ran in them,',
+    'less any time it was preempted: steadier when the machine is busy):', '');
+  table(['viewport', 'oracle roll', 'floor roll', 'ratio of medians', 'nothing'],
+    done.map((r) => [r.vp.name, spread(r.oracle.map((x) => x.mainCpu)), spread(r.floor.map((x) => x.mainCpu)),
+      f2(median(r.oracle.map((x) => x.mainCpu)) / median(r.floor.map((x) => x.mainCpu))),
+      spread(r.none.map((x) => x.mainCpu))]));
   say('The same rolls, other counts: the kernel\'s time on a CPU of the renderer\'s main thread',
     '(/proc/PID/task/PID/schedstat) and of all its threads, and of all the GPU process\'s threads;',
     'Chromium\'s TaskDuration (Performance.getMetrics) before and after, which misses much of the canvas',
@@ -467,8 +477,10 @@ try {
   if (only.has('throttled')) {
     const r = await throttled(server);
     const byRate = [];
-    for (const rate of RATES) byRate.push([rate, await loads(server, rate, PAGES.slice(0, 2))]);
-    printThrottled(r, byRate);
+    if (process.env.BENCH_THROTTLED_LOADS !== '0') {
+      for (const rate of RATES) byRate.push([rate, await loads(server, rate, PAGES.slice(0, 2))]);
+    }
+    printThrottled(r, byRate.length ? byRate : null);
     const problems = r.flatMap((x) => x.problems);
     if (problems.length) say(`Page errors: ${problems.join('; ')}`, '');
   }
