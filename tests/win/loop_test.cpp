@@ -219,14 +219,20 @@ TEST_F(Loop, HeldSpaceStartsOneRollAtATime) {
     Pump(50);
     ASSERT_EQ(1, oracleState.rolling);
     const int face = oracleState.face;
-    // Auto-repeat: more key-downs without a key-up while the die tumbles.
-    for (int i = 0; i < 10; ++i) {
+    // Auto-repeat: more key-downs without a key-up while the die tumbles. Each
+    // is sent only while the roll has ticks to go, however slow the machine, so
+    // every one of them lands in the roll and must change nothing.
+    int repeats = 0;
+    while (repeats < 10 && oracleState.rolling == 1 && oracleState.tick < ROLL_TICKS - 8) {
         SendKeys({{VK_SPACE, true}});
         Pump(30);
+        ++repeats;
+        EXPECT_EQ(face, oracleState.face) << "repeat " << repeats << " rolled again";
+        EXPECT_GE(oracleState.tick, 1) << "repeat " << repeats << " started the roll over";
     }
-    EXPECT_EQ(1, oracleState.rolling);
-    EXPECT_EQ(face, oracleState.face);
+    EXPECT_GE(repeats, 3) << "too few repeats landed in the roll to show anything";
     ASSERT_TRUE(PumpUntil([] { return oracleState.rolling == 0; }, 10000));
+    EXPECT_EQ(face, oracleState.face);
     EXPECT_EQ(1, rollHistory.count);
     SendKeys({{VK_SPACE, true}});
     Pump(50);
