@@ -2,14 +2,6 @@
 
 #include "die/view.h"
 
-namespace {
-
-FrameText Text(int32_t l, int32_t t, int32_t r, int32_t b, unsigned flags = 0) {
-    return FrameText{GfxRect{l, t, r, b}, flags};
-}
-
-}  // namespace
-
 FrameLayout ComputeFrameLayout(int32_t w, int32_t h) {
     // The right column starts at the same edge as the painted text panel.
     const int32_t x = w / 2 + 20;
@@ -17,14 +9,14 @@ FrameLayout ComputeFrameLayout(int32_t w, int32_t h) {
     f.arrangement = FRAME_DESKTOP;
     f.w = w;
     f.h = h;
-    f.header = Text(35, 28, 500, 52);
-    f.title = Text(35, 73, w - 20, 128);
-    f.questionCaption = Text(x, 146, w - 35, 172);
-    f.headline = Text(x, 295, w - 25, 345);
-    f.faceLine = Text(x, 351, w - 25, 377);
-    f.guidance = Text(x, 389, w - 35, h - 185, GFX_DT_WORDBREAK);
-    f.historyCaption = Text(35, h - 188, w - 35, h - 163);
-    f.footer = Text(35, h - 38, w - 35, h - 12, GFX_DT_CENTER);
+    f.header = FrameTextAt(35, 28, 500, 52);
+    f.title = FrameTextAt(35, 73, w - 20, 128);
+    f.questionCaption = FrameTextAt(x, 146, w - 35, 172);
+    f.headline = FrameTextAt(x, 295, w - 25, 345);
+    f.faceLine = FrameTextAt(x, 351, w - 25, 377);
+    f.guidance = FrameTextAt(x, 389, w - 35, h - 185, GFX_DT_WORDBREAK);
+    f.historyCaption = FrameTextAt(35, h - 188, w - 35, h - 163);
+    f.footer = FrameTextAt(35, h - 38, w - 35, h - 12, GFX_DT_CENTER);
     f.dieScale = DieScaleFor(w, h);
     f.dieX = w / 4;
     f.dieY = (h - 45) / 2;

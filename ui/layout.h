@@ -30,6 +30,10 @@ struct FrameText {
     unsigned flags;
 };
 
+inline FrameText FrameTextAt(int32_t l, int32_t t, int32_t r, int32_t b, unsigned flags = 0) {
+    return FrameText{GfxRect{l, t, r, b}, flags};
+}
+
 struct FrameLayout {
     int32_t arrangement;
     // The frame's size: the client area, or taller where the page scrolls.

@@ -8,11 +8,6 @@
 
 namespace {
 
-FrameText Text(int32_t l, int32_t t, int32_t r, int32_t b, unsigned flags = 0) {
-    return FrameText{GfxRect{l, t, r, b}, flags};
-}
-
-
 // Text lines a column of this width gives a sentence of the answers' length.
 int32_t LinesFor(int32_t textWidth, int32_t columnWidth, int32_t most) {
     int32_t lines = (textWidth + columnWidth - 1) / columnWidth;
@@ -58,13 +53,13 @@ int32_t AnswerAndRoll(FrameLayout& f, int32_t l, int32_t r, int32_t y) {
     const int32_t w = r - l;
     const int32_t headlineLines = w < ONE_LINE_HEADLINE ? 2 : 1;
     const unsigned wrap = headlineLines > 1 ? GFX_DT_WORDBREAK : 0;
-    f.headline = Text(l, y, r, y + headlineLines * HEADLINE_LINE, wrap);
+    f.headline = FrameTextAt(l, y, r, y + headlineLines * HEADLINE_LINE, wrap);
     y = f.headline.rect.bottom + 2;
-    f.faceLine = Text(l, y, r, y + SMALL_LINE + 4);
+    f.faceLine = FrameTextAt(l, y, r, y + SMALL_LINE + 4);
     y = f.faceLine.rect.bottom + 6;
-    f.guidance = Text(l, y, r, y + LinesFor(GUIDANCE_WIDTH, w, 4) * BODY_LINE, GFX_DT_WORDBREAK);
+    f.guidance = FrameTextAt(l, y, r, y + LinesFor(GUIDANCE_WIDTH, w, 4) * BODY_LINE, GFX_DT_WORDBREAK);
     y = f.guidance.rect.bottom + 10;
-    f.questionCaption = Text(l, y, r, y + SMALL_LINE + 4);
+    f.questionCaption = FrameTextAt(l, y, r, y + SMALL_LINE + 4);
     y = f.questionCaption.rect.bottom + 2;
     f.controls.question = ControlRect{l, y, w, TOUCH_H};
     y += TOUCH_H + 12;
@@ -74,11 +69,11 @@ int32_t AnswerAndRoll(FrameLayout& f, int32_t l, int32_t r, int32_t y) {
 
 // The history and the footer across l to r from y; returns the frame's bottom.
 int32_t HistoryAndFooter(FrameLayout& f, int32_t l, int32_t r, int32_t y) {
-    f.historyCaption = Text(l, y, r, y + SMALL_LINE + 4);
+    f.historyCaption = FrameTextAt(l, y, r, y + SMALL_LINE + 4);
     y = f.historyCaption.rect.bottom + 4;
     f.controls.history = ControlRect{l, y, r - l, HISTORY_H};
     y += HISTORY_H + 14;
-    f.footer = Text(l, y, r, y + LinesFor(FOOTER_WIDTH, r - l, 4) * SMALL_LINE,
+    f.footer = FrameTextAt(l, y, r, y + LinesFor(FOOTER_WIDTH, r - l, 4) * SMALL_LINE,
                     GFX_DT_CENTER | GFX_DT_WORDBREAK);
     return f.footer.rect.bottom + 12;
 }
@@ -95,9 +90,9 @@ FrameLayout Column(int32_t w, int32_t h) {
     const int32_t r = l + colW;
 
     f.controls.sound = ControlRect{r - SOUND_W, 12, SOUND_W, TOUCH_H};
-    f.header = Text(l, 14, r - SOUND_W - 10, 56, GFX_DT_WORDBREAK);
+    f.header = FrameTextAt(l, 14, r - SOUND_W - 10, 56, GFX_DT_WORDBREAK);
     const int32_t titleLines = colW < ONE_LINE_TITLE ? 2 : 1;
-    f.title = Text(l, 60, r, 60 + titleLines * TITLE_LINE, GFX_DT_WORDBREAK);
+    f.title = FrameTextAt(l, 60, r, 60 + titleLines * TITLE_LINE, GFX_DT_WORDBREAK);
 
     // Lay out below the die first, to give the die what is left of the screen.
     const int32_t dieTop = f.title.rect.bottom + 6;
@@ -124,9 +119,9 @@ FrameLayout Landscape(int32_t w, int32_t h) {
     const int32_t l = margin;
     const int32_t r = w - margin;
     f.controls.sound = ControlRect{r - SOUND_W, 10, SOUND_W, TOUCH_H};
-    f.header = Text(l, 8, r - SOUND_W - 10, 26);
+    f.header = FrameTextAt(l, 8, r - SOUND_W - 10, 26);
     const int32_t titleLines = r - SOUND_W - 10 - l < ONE_LINE_TITLE ? 2 : 1;
-    f.title = Text(l, 26, r - SOUND_W - 10, 26 + titleLines * TITLE_LINE, GFX_DT_WORDBREAK);
+    f.title = FrameTextAt(l, 26, r - SOUND_W - 10, 26 + titleLines * TITLE_LINE, GFX_DT_WORDBREAK);
 
     const int32_t top = f.title.rect.bottom + 6;
     const int32_t mid = w / 2;
