@@ -1,6 +1,8 @@
-// The drawing surface on a Canvas 2D back buffer. Device contexts, their
-// selections, saved states and clip regions are kept here, as GDI keeps them;
-// the page is told only what reaches pixels, and only when it changes.
+// The drawing surface on the page's canvas. Device contexts, their selections,
+// saved states and clip regions are kept here, as GDI keeps them; the page is
+// told only what reaches pixels, and only when it changes. The memory context
+// draws straight onto the visible canvas: a frame is drawn within one task of
+// the page, and a canvas shows only what a task left on it.
 #include <string.h>
 #include <wchar.h>
 
@@ -28,6 +30,8 @@ const int OBJECT_CAPACITY = 64;
 const int SAVE_DEPTH = 16;
 const int RUN_CAPACITY = 256;  // pixel runs of one-pixel lines, drawn as one path
 const int32_t NO_COLOUR = -1;
+// How far a text's ink, or the box widened to device pixels, may reach past its rectangle.
+const int32_t CULL_MARGIN = 8;
 
 struct DcState {
     GfxObject pen;
@@ -70,6 +74,12 @@ int32_t clientH = 650;
 int32_t sentClipCount = 0;
 GfxPoint sentClip[3];
 
+// The box a frame repaints: asked for by the shell, and in force for the frame
+// being drawn unless its canvas was cleared.
+int32_t boxAsked = 0;
+GfxRect box;
+int32_t boxInForce = 0;
+
 int32_t runs[RUN_CAPACITY * 4];
 int32_t runCount = 0;
 int32_t runColour = NO_COLOUR;
@@ -109,8 +119,14 @@ bool SameClip(const DcState& s) {
     return true;
 }
 
-// Only the back buffer is drawn into; the window's context is only copied to.
+// Only the memory context draws; the window's context is only copied to.
 bool Drawable(GfxDC* dc) { return dc == &memoryDc && dc->alive; }
+
+// Whether something within l, t, r, b leaves the box being repainted untouched.
+bool Culled(int32_t l, int32_t t, int32_t r, int32_t b) {
+    return boxInForce && (r + CULL_MARGIN <= box.left || l - CULL_MARGIN >= box.right ||
+                          b + CULL_MARGIN <= box.top || t - CULL_MARGIN >= box.bottom);
+}
 
 void SyncClip(const DcState& s) {
     if (SameClip(s)) return;
@@ -243,6 +259,11 @@ GfxObject WebCreateFont(int32_t height, int32_t weight, const wchar_t* face) {
 
 int32_t WebFontId(GfxObject font) { return font && font->kind == KIND_FONT ? font->font : 0; }
 
+void WebPaintOnly(const GfxRect* only) {
+    boxAsked = only != nullptr;
+    if (only) box = *only;
+}
+
 void WebSetClientSize(int32_t w, int32_t h) {
     clientW = w;
     clientH = h;
@@ -271,7 +292,7 @@ void GfxGetClientRect(GfxWindow* window, GfxRect* rect) {
 
 GfxDC* GfxCreateCompatibleDC(GfxDC* dc) {
     (void)dc;
-    // One back buffer at a time is all a frame needs.
+    // One memory context at a time is all a frame needs.
     if (memoryDc.alive) return nullptr;
     memoryDc.alive = 1;
     memoryDc.memory = 1;
@@ -301,7 +322,13 @@ void GfxBitBlt(GfxDC* dst, int32_t x, int32_t y, int32_t w, int32_t h, GfxDC* sr
     (void)x, (void)y, (void)w, (void)h, (void)sx, (void)sy, (void)rop;
     if (dst != &windowDc || !Drawable(src)) return;
     FlushRuns();
+    // The page's clips nest inside the box's: the last one comes off first.
+    if (sentClipCount) {
+        JsGfxClip(nullptr, 0);
+        sentClipCount = 0;
+    }
     JsGfxPresent();
+    boxInForce = 0;
 }
 
 GfxObject GfxCreateSolidBrush(GfxColor color) {
@@ -344,7 +371,10 @@ GfxObject GfxSelectObject(GfxDC* dc, GfxObject object) {
         // A new size (or pixel ratio) clears the canvas and its state, its clip included.
         if (object != &stockBitmap) {
             FlushRuns();
-            if (JsGfxBackSize(object->w, object->h)) sentClipCount = 0;
+            const int32_t cleared = JsGfxBackSize(object->w, object->h);
+            if (cleared) sentClipCount = 0;
+            boxInForce = boxAsked && !cleared;
+            if (boxInForce) JsGfxBox(box.left, box.top, box.right, box.bottom);
         }
         break;
     case KIND_REGION:
@@ -365,6 +395,7 @@ void GfxDeleteObject(GfxObject object) {
 void GfxFillRect(GfxDC* dc, const GfxRect* rect, GfxObject brush) {
     if (!Drawable(dc) || !brush || brush->kind != KIND_BRUSH) return;
     if (rect->right <= rect->left || rect->bottom <= rect->top) return;
+    if (Culled(rect->left, rect->top, rect->right, rect->bottom)) return;
     SyncClip(dc->state);
     FlushRuns();
     JsGfxFillRect(rect->left, rect->top, rect->right, rect->bottom, (int32_t)brush->colour);
@@ -372,14 +403,23 @@ void GfxFillRect(GfxDC* dc, const GfxRect* rect, GfxObject brush) {
 
 void GfxPolygon(GfxDC* dc, const GfxPoint* points, int count) {
     if (!Drawable(dc) || count < 2 || count > 16) return;
-    SyncClip(dc->state);
+    const DcState& s = dc->state;
+    GfxRect bounds = {points[0].x, points[0].y, points[0].x, points[0].y};
+    for (int i = 1; i < count; ++i) {
+        if (points[i].x < bounds.left) bounds.left = points[i].x;
+        if (points[i].x > bounds.right) bounds.right = points[i].x;
+        if (points[i].y < bounds.top) bounds.top = points[i].y;
+        if (points[i].y > bounds.bottom) bounds.bottom = points[i].y;
+    }
+    const int32_t pen = s.pen->width;
+    if (Culled(bounds.left - pen, bounds.top - pen, bounds.right + pen, bounds.bottom + pen)) return;
+    SyncClip(s);
     FlushRuns();
     int32_t xy[32];
     for (int i = 0; i < count; ++i) {
         xy[2 * i] = points[i].x;
         xy[2 * i + 1] = points[i].y;
     }
-    const DcState& s = dc->state;
     JsGfxPolygon(xy, count, (int32_t)s.brush->colour, (int32_t)s.pen->colour, s.pen->width);
 }
 
@@ -390,11 +430,16 @@ void GfxMoveTo(GfxDC* dc, int32_t x, int32_t y) {
 
 void GfxLineTo(GfxDC* dc, int32_t x, int32_t y) {
     if (!Drawable(dc)) return;
+    const GfxPoint from = dc->position;
+    dc->position = GfxPoint{x, y};
+    if (Culled(from.x < x ? from.x : x, from.y < y ? from.y : y, (from.x > x ? from.x : x) + 1,
+               (from.y > y ? from.y : y) + 1)) {
+        return;
+    }
     // Lines are cut here, exactly; the page's clip is for text and fills.
     SyncClip(dc->state);
     const GfxObjectT* pen = dc->state.pen;
-    Line(dc->position.x, dc->position.y, x, y, pen->colour, ClipOf(dc->state));
-    dc->position = GfxPoint{x, y};
+    Line(from.x, from.y, x, y, pen->colour, ClipOf(dc->state));
 }
 
 void GfxSetTextColor(GfxDC* dc, GfxColor color) {
@@ -410,7 +455,7 @@ void GfxSetBkMode(GfxDC* dc, int mode) {
 void GfxDrawText(GfxDC* dc, const wchar_t* text, int length, GfxRect* rect, unsigned flags) {
     if (!Drawable(dc) || !text) return;
     const size_t n = length < 0 ? wcslen(text) : (size_t)length;
-    if (n == 0) return;
+    if (n == 0 || Culled(rect->left, rect->top, rect->right, rect->bottom)) return;
     SyncClip(dc->state);
     FlushRuns();
     const DcState& s = dc->state;

@@ -11,5 +11,8 @@ GfxObject WebCreateFont(int32_t height, int32_t weight, const wchar_t* face);
 void WebSetClientSize(int32_t w, int32_t h);
 // The page's id of a font made by WebCreateFont; 0 for anything else.
 int32_t WebFontId(GfxObject font);
+// The box the next frames repaint, where nothing else has changed since the
+// last frame; null: the whole frame. A frame whose canvas was cleared is whole.
+void WebPaintOnly(const GfxRect* box);
 // The one window the shell paints.
 GfxWindow* WebMainWindow();

@@ -28,9 +28,12 @@ ORACLE_IMPORT(place_control) void JsPlaceControl(int32_t window, int32_t x, int3
 // Canvas 2D. Colours are 0x00BBGGRR.
 ORACLE_IMPORT(gfx_font) void JsGfxFont(int32_t id, int32_t height, int32_t weight,
                                         const wchar_t* face);
-// Sizes the back buffer for a w x h client area; 1 if that cleared it and its state.
+// Sizes the canvas for a w x h client area; 1 if that cleared it and its state.
 ORACLE_IMPORT(gfx_back_size) int32_t JsGfxBackSize(int32_t w, int32_t h);
 ORACLE_IMPORT(gfx_present) void JsGfxPresent();
+// Until the next present, only the pixels in this box (widened to whole device
+// pixels) are drawn: the rest of the canvas already shows this frame.
+ORACLE_IMPORT(gfx_box) void JsGfxBox(int32_t l, int32_t t, int32_t r, int32_t b);
 ORACLE_IMPORT(gfx_fill_rect) void JsGfxFillRect(int32_t l, int32_t t, int32_t r, int32_t b,
                                                  int32_t colour);
 ORACLE_IMPORT(gfx_polygon) void JsGfxPolygon(const int32_t* xy, int32_t count, int32_t fill,

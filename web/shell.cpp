@@ -2,6 +2,7 @@
 // page calls on its events.
 #include <locale.h>
 #include <stdint.h>
+#include <wchar.h>
 
 #include "gfx/gfx.h"
 #include "ui/layout.h"
@@ -90,12 +91,30 @@ int32_t heldFace = 15;
 
 void Place(UiWindow window, const ControlRect& r) { JsPlaceControl(window, r.x, r.y, r.w, r.h); }
 
+// What the last frame showed beside the die. While a roll tumbles only the die
+// moves, so a frame whose texts and arrangement are the last one's repaints
+// only the die's box: the rest of the canvas already shows it.
+struct ShownFrame {
+    int32_t valid;
+    const wchar_t* headline;  // static texts
+    const wchar_t* guidance;
+    wchar_t faceLine[FACE_LINE_CHARS];
+};
+ShownFrame shown = {};
+
+bool OnlyTheDieMoved(int32_t rolling, const wchar_t* headline, const wchar_t* faceLine,
+                     const wchar_t* guidance) {
+    return shown.valid && rolling && wcscmp(shown.headline, headline) == 0 &&
+           wcscmp(shown.guidance, guidance) == 0 && wcscmp(shown.faceLine, faceLine) == 0;
+}
+
 }  // namespace
 
 // The viewport changed: pick the arrangement, size the frame, place the
 // controls and repaint everything.
 ORACLE_EXPORT(oracle_size) void OracleSize(int32_t w, int32_t h) {
     pageLayout = ComputePageLayout(w, h);
+    shown.valid = 0;
     WebSetClientSize(pageLayout.w, pageLayout.h);
     JsFrameSize(pageLayout.w, pageLayout.h);
     Place(UI_QUESTION_EDIT, pageLayout.controls.question);
@@ -107,13 +126,26 @@ ORACLE_EXPORT(oracle_size) void OracleSize(int32_t w, int32_t h) {
 
 ORACLE_EXPORT(oracle_set_reduced_motion) void OracleSetReducedMotion(int32_t on) {
     reducedMotion = on != 0;
+    shown.valid = 0;
     PlatformInvalidate(UI_MAIN_WINDOW);
 }
 
 ORACLE_EXPORT(oracle_paint) void OraclePaint() {
     DiePose pose = OraclePose();
+    const int32_t rolling = pose.rolling;
     if (reducedMotion && pose.rolling) pose = DiePose{heldFace, 0, 0};
+    const wchar_t* headline = HeadlineText(oracleState);
+    const wchar_t* guidance = GuidanceText(oracleState);
+    wchar_t faceBuffer[FACE_LINE_CHARS];
+    const wchar_t* faceLine = FaceLineText(oracleState, faceBuffer);
+    const GfxRect die = DieExtent(pageLayout);
+    WebPaintOnly(OnlyTheDieMoved(rolling, headline, faceLine, guidance) ? &die : nullptr);
     PaintFrame(WebMainWindow(), &pageLayout, pose);
+    shown.valid = 1;
+    shown.headline = headline;
+    shown.guidance = guidance;
+    wcsncpy(shown.faceLine, faceLine, FACE_LINE_CHARS - 1);
+    shown.faceLine[FACE_LINE_CHARS - 1] = 0;
 }
 
 ORACLE_EXPORT(oracle_roll) void OracleRoll() {

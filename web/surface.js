@@ -1,14 +1,20 @@
-// The core's drawing surface on a Canvas 2D back buffer, copied to the visible
-// canvas on present. Colours come as 0x00BBGGRR.
+// The core's drawing surface, straight on the visible canvas: the core draws a
+// whole frame within one task, and the canvas shows only what a task left on
+// it, so no half-drawn frame is ever seen. Colours come as 0x00BBGGRR.
 import { int32s } from './core.js';
 import { clipHolds, outlinedTriangle } from './geometry.js';
 
 export function createSurface(frame) {
-  const frameCtx = frame.getContext('2d', { alpha: false });
-  const back = document.createElement('canvas');
-  const ctx = back.getContext('2d', { alpha: false });
+  const ctx = frame.getContext('2d', { alpha: false });
   let dpr = 1;
   let firstFrame = true;
+  // Device pixels per layout pixel, and whether a box cuts what is drawn.
+  let sx = 1;
+  let sy = 1;
+  let boxed = false;
+  // A lost context comes back blank: the next frame must be whole.
+  let blank = false;
+  frame.addEventListener('contextrestored', () => { blank = true; });
 
   // Drawing state as last handed to the canvas, so unchanged state is not set again.
   const colours = new Map();
@@ -59,15 +65,18 @@ export function createSurface(frame) {
     if (clipPending() && !clipHolds(clip, l, t, r, b)) applyClip();
   }
 
-  // The back buffer for a w x h client area at the pixel ratio; 1 if resizing
-  // it cleared the canvas and its state.
+  // The canvas for a w x h client area at the pixel ratio; 1 if resizing it
+  // cleared the canvas and its state.
   function sizeBack(w, h) {
     const pw = Math.max(1, Math.round(w * dpr));
     const ph = Math.max(1, Math.round(h * dpr));
-    if (back.width === pw && back.height === ph) return 0;
-    back.width = pw;
-    back.height = ph;
-    ctx.setTransform(pw / w, 0, 0, ph / h, 0, 0);
+    if (frame.width === pw && frame.height === ph && !blank) return 0;
+    blank = false;
+    frame.width = pw;
+    frame.height = ph;
+    sx = pw / w;
+    sy = ph / h;
+    ctx.setTransform(sx, 0, 0, sy, 0, 0);
     ctx.lineJoin = 'round';
     clip = null;
     clipped = false;
@@ -75,22 +84,33 @@ export function createSurface(frame) {
     return 1;
   }
 
-  // The visible canvas takes the back buffer's size before anything is drawn.
+  // The canvas takes its size before anything is drawn.
   function prepare(w, h, ratio) {
     dpr = ratio;
     sizeBack(w, h);
-    frame.width = back.width;
-    frame.height = back.height;
   }
 
   const imports = {
     gfx_back_size: sizeBack,
+    // Widened to whole device pixels, the cut is exact: inside it every pixel
+    // comes out as a whole frame's would, and nothing outside is touched.
+    gfx_box: (l, t, r, b) => {
+      const dl = Math.floor(l * sx);
+      const dt = Math.floor(t * sy);
+      ctx.save();
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.beginPath();
+      ctx.rect(dl, dt, Math.ceil(r * sx) - dl, Math.ceil(b * sy) - dt);
+      ctx.clip();
+      ctx.setTransform(sx, 0, 0, sy, 0, 0);
+      boxed = true;
+    },
     gfx_present: () => {
-      if (frame.width !== back.width || frame.height !== back.height) {
-        frame.width = back.width;
-        frame.height = back.height;
+      if (boxed) {
+        ctx.restore();
+        boxed = false;
+        forget();
       }
-      frameCtx.drawImage(back, 0, 0);
       if (firstFrame) {
         firstFrame = false;
         performance.mark('oracle-first-frame');

@@ -120,7 +120,11 @@ for (const reduce of [true, false]) {
         const still = rolling.filter((f) => f.points === before.points).length;
         if (reduce) assert.equal(still, 28, `the die moved in ${28 - still} of the roll's frames`);
         else assert.equal(still, 0, `the die stood still in ${still} of the roll's frames`);
-        for (const f of rolling) assert.ok(f.texts.some((t) => t.text === 'Rolling...'), 'no "Rolling..." while rolling');
+        // The roll's first frame draws "Rolling..."; the ticks repaint the die's box alone.
+        assert.ok(rolling[0].texts.some((t) => t.text === 'Rolling...'), 'no "Rolling..." as the roll starts');
+        for (const f of rolling) {
+          assert.ok(!f.texts.some((t) => t.text === 'Fate is waiting.'), '"Fate is waiting." while rolling');
+        }
         const last = frames[28];
         assert.notEqual(last.points, before.points, 'the result shows the new face');
         assert.ok(last.texts.some((t) => t.text === labelOf(3)));

@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import { oracleSuite } from './harness.mjs';
 import { canvasPixels, readHistory, rollOnce, parseLine } from './page.mjs';
 import { restingDie, samplePoints, backgroundPoints, clearSpeckles } from './die.mjs';
+import { RECORDER, FORCED_FACES, MANUAL_TICKS } from './recorder.mjs';
 
 const suite = oracleSuite();
 const BACKGROUND = [23, 21, 19];
@@ -66,6 +67,74 @@ test('the die rests on face index 15 at start, then on each rolled face', async 
         console.log(`${W} x ${H}, device pixel ratio ${dpr}: face ${face + 1} at rest, greys, outline, speckles and background as drawn`);
       }
       assert.equal((await readHistory(page)).length, rolls);
+    });
+  }
+});
+
+// While the die tumbles only its box is painted again. Between the ticks the
+// canvas is compared with a whole frame of the same tick, drawn over it: not
+// one device pixel may differ, at whole and fractional pixel ratios and where
+// the die touches a text. The headline's pixels show each stage of the roll.
+test('a tick repaints only the die\'s box, and the canvas is a whole frame\'s', async () => {
+  const screens = [
+    ['desktop, the die over the history caption', 1004, 701, 1],
+    ['phone', 390, 844, 3],
+    ['zoomed to 110 %', 912, 637, 1.1],
+    ['phone on its side', 844, 390, 2.625],
+  ];
+  for (const [name, width, height, dpr] of screens) {
+    await suite.with({ viewport: { width, height }, deviceScaleFactor: dpr,
+                       initScripts: [RECORDER, FORCED_FACES, MANUAL_TICKS] }, async (page) => {
+      const seen = await page.evaluate(async () => {
+        const api = await (await import('./oracle.js')).start();
+        const frame = document.getElementById('frame');
+        const g = frame.getContext('2d');
+        const snap = () => g.getImageData(0, 0, frame.width, frame.height).data;
+        const [, w] = api.layout();
+        const [hl, ht, hr, hb] = api.layout().slice(3 + 4 * 3, 7 + 4 * 3).map((v) => Math.round(v * frame.width / w));
+        const headline = () => Array.from(g.getImageData(hl, ht, hr - hl, hb - ht).data).join();
+        const whole = () => {
+          // Any change of the arrangement's inputs makes the next frame whole.
+          api.core.oracle_set_reduced_motion(0);
+          api.paintNow();
+        };
+        const rec = window.__oracleRecord;
+        api.paintNow();
+        const waiting = headline();
+        window.__nextFaces.push(3);
+        document.getElementById('roll').click();
+        api.paintNow();
+        const rolling = headline();
+        const out = { differing: [], texts: [], stages: [] };
+        for (let t = 1; t <= 28; t++) {
+          rec.frames = [];
+          window.__tick();
+          api.paintNow();
+          if (t % 9 !== 0 || t === 28) continue;
+          const box = snap();
+          const boxTexts = rec.frames[rec.frames.length - 1].texts.length;
+          whole();
+          const all = snap();
+          out.texts.push([boxTexts, rec.frames[rec.frames.length - 1].texts.length]);
+          let n = 0;
+          let first = null;
+          for (let i = 0; i < all.length; i++) {
+            if (all[i] !== box[i]) { n++; first ??= [(i >> 2) % frame.width, Math.floor((i >> 2) / frame.width)]; }
+          }
+          out.differing.push([t, n, first]);
+        }
+        const result = headline();
+        out.stages = [waiting !== rolling, rolling !== result, waiting !== result];
+        out.rolling = api.core.oracle_rolling();
+        return out;
+      });
+      assert.equal(seen.rolling, 0, 'the roll did not end');
+      for (const [tick, n, first] of seen.differing) {
+        assert.equal(n, 0, `${name}: tick ${tick}: ${n} bytes differ from a whole frame, the first at device pixel ${first}`);
+      }
+      for (const [box, all] of seen.texts) assert.ok(box < all, `${name}: a tick drew ${box} texts, a whole frame ${all}`);
+      assert.deepEqual(seen.stages, [true, true, true], `${name}: the headline does not show waiting, rolling and the result`);
+      console.log(`${name}, ${width} x ${height} at ${dpr}: ticks 9, 18 and 27 compared; texts drawn per tick against a whole frame: ${seen.texts.map((x) => x.join(' / ')).join(', ')}`);
     });
   }
 });

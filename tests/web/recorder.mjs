@@ -1,5 +1,5 @@
-// Records, in the page, what the oracle draws on its canvases: each frame from
-// one present (the copy to the visible canvas) to the next, with its texts
+// Records, in the page, what the oracle draws on its canvas: each frame from
+// one present (the core's gfx_present) to the next, with its texts
 // (string, font, colour, alignment point, clip) and the box of every path the
 // die's faces and clips are made of. Install with context.addInitScript.
 export const RECORDER = () => {
@@ -21,7 +21,7 @@ export const RECORDER = () => {
   const wrap = (name, before, drawing = false) => {
     const real = P[name];
     P[name] = function (...args) {
-      if (rec.on && this.canvas.id !== 'frame') before.call(this, ...args);
+      if (rec.on && this.canvas.id === 'frame') before.call(this, ...args);
       if (drawing && rec.dry) return undefined;
       return real.apply(this, args);
     };
@@ -39,18 +39,22 @@ export const RECORDER = () => {
       transform: this.getTransform().a,
     });
   }, true);
-  const drawImage = P.drawImage;
-  P.drawImage = function (...args) {
-    if (rec.on && this.canvas.id === 'frame') {
-      const f = rec.current;
-      f.lineWidths = [...f.lineWidths];
-      f.points = f.points.join(',');
-      rec.frames.push(f);
-      if (rec.frames.length > 400) rec.frames.shift();
-      rec.current = fresh();
-    }
-    if (rec.dry) return undefined;
-    return drawImage.apply(this, args);
+  const present = () => {
+    if (!rec.on) return;
+    const f = rec.current;
+    f.lineWidths = [...f.lineWidths];
+    f.points = f.points.join(',');
+    rec.frames.push(f);
+    if (rec.frames.length > 400) rec.frames.shift();
+    rec.current = fresh();
+  };
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = function (source, imports, ...rest) {
+    const env = imports?.env;
+    if (!env?.gfx_present) return instantiate.call(this, source, imports, ...rest);
+    const real = env.gfx_present;
+    const wrapped = { ...env, gfx_present: (...a) => { present(); return real(...a); } };
+    return instantiate.call(this, source, { ...imports, env: wrapped }, ...rest);
   };
   window.__oracleRecord = rec;
 };
@@ -241,11 +245,11 @@ export const DRAWING = () => {
     return ctx;
   };
   const mine = (ctx) => {
-    if (ctx.canvas.id === 'frame') return false;
+    if (ctx.canvas.id !== 'frame') return false;
     log.back = ctx.canvas;
     return true;
   };
-  // The back buffer's pixels in a box of device pixels (RGBA, row by row).
+  // The canvas's pixels in a box of device pixels (RGBA, row by row).
   log.read = (l, t, r, b) => log.back.getContext('2d').getImageData(l, t, r - l, b - t).data;
   const note = (entry) => {
     if (log.item) log.item.canvas.push(entry);

@@ -42,10 +42,12 @@ void JsPlaceControl(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void JsGfxFont(int32_t id, int32_t height, int32_t weight, const wchar_t* face) {
     Record("font", {id, height, weight}, face);
 }
+int32_t backCleared = 0;  // what the page answers when the canvas is sized
 int32_t JsGfxBackSize(int32_t w, int32_t h) {
     Record("back", {w, h});
-    return 0;
+    return backCleared;
 }
+void JsGfxBox(int32_t l, int32_t t, int32_t r, int32_t b) { Record("box", {l, t, r, b}); }
 void JsGfxPresent() { Record("present", {}); }
 void JsGfxFillRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t colour) {
     Record("fillrect", {l, t, r, b, colour});
@@ -301,6 +303,74 @@ TEST_F(WebSurfaceTest, StateReachesThePageOnlyWhenItChanges) {
         break;
     }
     EXPECT_TRUE(Last("clip")->args.empty());
+}
+
+// One frame drawn while a box is asked for: the page gets what can reach the
+// box and nothing else, and a canvas cleared by its sizing gets everything.
+struct BoxCase {
+    const char* name;
+    const GfxRect* box;
+    int32_t cleared;
+    std::vector<std::string> ops;  // after the canvas's sizing
+};
+
+TEST_F(WebSurfaceTest, RepaintedBoxGetsOnlyWhatReachesIt) {
+    GfxBitBlt(windowDc, 0, 0, 400, 300, dc, 0, 0, GFX_SRCCOPY);
+    GfxSelectObject(dc, kept);
+    const GfxRect box = {100, 100, 200, 200};
+    const std::vector<std::string> all = {"fillrect", "text", "text", "text", "text", "polygon",
+                                          "polygon", "clip", "runs", "clip", "present"};
+    const BoxCase cases[] = {
+        {"box", &box, 0, {"box", "fillrect", "text", "text", "text", "polygon", "clip", "runs", "clip", "present"}},
+        {"box on a cleared canvas", &box, 1, all},
+        {"no box", nullptr, 0, all},
+    };
+    for (const BoxCase& c : cases) {
+        page.clear();
+        backCleared = c.cleared;
+        WebPaintOnly(c.box);
+        GfxSelectObject(dc, bitmap);
+        const GfxRect client = {0, 0, 400, 300};
+        GfxObject brush = GfxCreateSolidBrush(GfxRgb(1, 2, 3));
+        GfxFillRect(dc, &client, brush);
+        const GfxRect inside = {120, 120, 180, 140};
+        const GfxRect nearBy = {20, 204, 95, 220};  // its ink may reach the box
+        const GfxRect above = {120, 80, 180, 96};
+        const GfxRect far = {250, 20, 390, 40};
+        for (const GfxRect* r : {&inside, &nearBy, &above, &far}) {
+            GfxRect at = *r;
+            GfxDrawText(dc, L"Yes", -1, &at, 0);
+        }
+        const GfxPoint in[3] = {{110, 110}, {190, 110}, {110, 190}};
+        const GfxPoint out[3] = {{300, 250}, {390, 250}, {300, 290}};
+        GfxPolygon(dc, in, 3);
+        GfxPolygon(dc, out, 3);
+        // A clipped stroke inside, one outside: the clip comes off before the present.
+        const int saved = GfxSaveDC(dc);
+        GfxObject region = GfxCreatePolygonRgn(in, 3, GFX_WINDING);
+        GfxSelectClipRgn(dc, region);
+        GfxDeleteObject(region);
+        GfxMoveTo(dc, 120, 130);
+        GfxLineTo(dc, 125, 127);
+        GfxMoveTo(dc, 10, 10);
+        GfxLineTo(dc, 15, 7);
+        GfxRestoreDC(dc, saved);
+        GfxBitBlt(windowDc, 0, 0, 400, 300, dc, 0, 0, GFX_SRCCOPY);
+        GfxSelectObject(dc, kept);
+        GfxDeleteObject(brush);
+
+        std::vector<std::string> ops;
+        for (const PageCall& p : page) {
+            if (p.op != "back") ops.push_back(p.op);
+        }
+        if (c.box && !c.cleared) {
+            EXPECT_EQ(std::vector<int32_t>({100, 100, 200, 200}), page[1].args) << c.name;
+        }
+        EXPECT_EQ(c.ops, ops) << c.name;
+    }
+    WebPaintOnly(nullptr);
+    backCleared = 0;
+    GfxSelectObject(dc, bitmap);
 }
 
 }  // namespace
