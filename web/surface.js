@@ -12,7 +12,8 @@ export function createSurface(frame) {
   let sx = 1;
   let sy = 1;
   let boxed = false;
-  // A lost context comes back blank: the next frame must be whole.
+  // A lost context comes back blank: the next frame must be whole. This
+  // listener is the first on the canvas, so it runs before the page repaints.
   let blank = false;
   frame.addEventListener('contextrestored', () => { blank = true; });
 

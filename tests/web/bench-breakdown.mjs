@@ -15,7 +15,7 @@ const GROUPS = [
   [/^void SkCanvas::drawRect/, 'raster: rectangles (the background fill)'],
   [/^void SkCanvas::/, 'raster: other Skia calls'],
   // What commit does in the layer update itself: the visible canvas's recorded
-  // drawing is played back (for the oracle, the copy of its back buffer).
+  // drawing is played back.
   [/^LayerTreeHost::DoUpdateLayers$/, 'commit: the visible canvas\'s recorded drawing played back'],
   [/^(Canvas2DResourceProvider::|CanvasResource::|ClientSharedImage::|CanvasRenderingContext2D::FinalizeFrame)/,
     'commit: the canvas handed to the compositor'],

@@ -344,7 +344,7 @@ function coverage(x, y, polygons) {
 }
 
 // How much of each text item's ink gets through its cut, pixel by pixel: the
-// back buffer without the item, with it, and with it drawn uncut. Where the
+// canvas without the item, with it, and with it drawn uncut. Where the
 // uncut ink shows, the share of it that shows cut is the cut's coverage.
 // Items are a frame's texts by index, repainted, or probes drawn on a frame.
 async function inkThrough(page, jobs) {

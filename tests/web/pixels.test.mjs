@@ -106,11 +106,11 @@ test('a tick repaints only the die\'s box, and the canvas is a whole frame\'s', 
         api.paintNow();
         const rolling = headline();
         const out = { differing: [], texts: [], stages: [] };
-        for (let t = 1; t <= 28; t++) {
+        for (let t = 1; t <= 27; t++) {
           rec.frames = [];
           window.__tick();
           api.paintNow();
-          if (t % 9 !== 0 || t === 28) continue;
+          if (t % 9 !== 0) continue;
           const box = snap();
           const boxTexts = rec.frames[rec.frames.length - 1].texts.length;
           whole();
@@ -123,12 +123,20 @@ test('a tick repaints only the die\'s box, and the canvas is a whole frame\'s', 
           }
           out.differing.push([t, n, first]);
         }
+        // A canvas lost and restored mid-roll comes back blank: it is painted whole.
+        frame.width = frame.width;
+        frame.dispatchEvent(new Event('contextrestored'));
+        const restored = snap();
+        whole();
+        out.restored = snap().every((v, i) => v === restored[i]);
+        for (let t = 0; t < 28 && api.core.oracle_rolling(); t++) { window.__tick(); api.paintNow(); }
         const result = headline();
         out.stages = [waiting !== rolling, rolling !== result, waiting !== result];
         out.rolling = api.core.oracle_rolling();
         return out;
       });
       assert.equal(seen.rolling, 0, 'the roll did not end');
+      assert.ok(seen.restored, `${name}: a canvas restored mid-roll is not painted whole`);
       for (const [tick, n, first] of seen.differing) {
         assert.equal(n, 0, `${name}: tick ${tick}: ${n} bytes differ from a whole frame, the first at device pixel ${first}`);
       }
