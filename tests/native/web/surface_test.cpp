@@ -318,7 +318,7 @@ TEST_F(WebSurfaceTest, RepaintedBoxGetsOnlyWhatReachesIt) {
     GfxBitBlt(windowDc, 0, 0, 400, 300, dc, 0, 0, GFX_SRCCOPY);
     GfxSelectObject(dc, kept);
     const GfxRect box = {100, 100, 200, 200};
-    const std::vector<std::string> all = {"fillrect", "text", "text", "text", "text", "polygon",
+    const std::vector<std::string> all = {"fillrect", "fillrect", "text", "text", "text", "text", "polygon",
                                           "polygon", "clip", "runs", "clip", "present"};
     const BoxCase cases[] = {
         {"box", &box, 0, {"box", "fillrect", "text", "text", "text", "polygon", "clip", "runs", "clip", "present"}},
@@ -333,6 +333,8 @@ TEST_F(WebSurfaceTest, RepaintedBoxGetsOnlyWhatReachesIt) {
         const GfxRect client = {0, 0, 400, 300};
         GfxObject brush = GfxCreateSolidBrush(GfxRgb(1, 2, 3));
         GfxFillRect(dc, &client, brush);
+        const GfxRect corner = {300, 250, 390, 290};
+        GfxFillRect(dc, &corner, brush);
         const GfxRect inside = {120, 120, 180, 140};
         const GfxRect nearBy = {20, 204, 95, 220};  // its ink may reach the box
         const GfxRect above = {120, 80, 180, 96};
