@@ -45,7 +45,10 @@ async function run() {
   });
   surface.prepare(...viewport(), window.devicePixelRatio || 1);
   // A lost canvas comes back blank: paint it whole at once, even mid-roll.
-  frame.addEventListener('contextrestored', () => services.paint());
+  frame.addEventListener('contextrestored', () => {
+    surface.restored();
+    services.paint();
+  });
   text.warm();
 
   // The frame as large as the core's arrangement: taller than the viewport, the page scrolls.

@@ -12,10 +12,8 @@ export function createSurface(frame) {
   let sx = 1;
   let sy = 1;
   let boxed = false;
-  // A lost context comes back blank: the next frame must be whole. This
-  // listener is the first on the canvas, so it runs before the page repaints.
+  // Set when a lost context came back blank: the next frame must be whole.
   let blank = false;
-  frame.addEventListener('contextrestored', () => { blank = true; });
 
   // Drawing state as last handed to the canvas, so unchanged state is not set again.
   const colours = new Map();
@@ -165,5 +163,5 @@ export function createSurface(frame) {
     },
   };
 
-  return { ctx, imports, prepare, setRatio: (r) => { dpr = r; }, fill, font, forget, clipPending, clipFor };
+  return { ctx, imports, prepare, restored: () => { blank = true; }, setRatio: (r) => { dpr = r; }, fill, font, forget, clipPending, clipFor };
 }
