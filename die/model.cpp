@@ -39,7 +39,7 @@ void BuildDieModel() {
         }
     }
 
-    // The fixed vertices yield exactly 20 faces, so the row count needs no bound.
+    // The fixed vertices yield exactly FACE_COUNT faces, so the row count needs no bound.
     int32_t row = 0;
     for (int32_t i = 0; i < 10; ++i) {
         for (int32_t j = i + 1; j < 11; ++j) {

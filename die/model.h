@@ -2,6 +2,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "oracle/outcome.h"
+
 struct Vec3 {
     double x, y, z;
 };
@@ -13,7 +15,7 @@ struct FaceTriple {
 
 struct DieModel {
     Vec3 vertices[12];
-    FaceTriple faces[20];
+    FaceTriple faces[FACE_COUNT];
 };
 
 extern DieModel dieModel;

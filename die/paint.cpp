@@ -71,7 +71,7 @@ void Label(GfxDC* dc, const DieView& view, int32_t face, const DieFonts& fonts) 
     int32_t x = static_cast<int32_t>(static_cast<double>(view.centreX) + centre.x * view.scale);
     int32_t y = static_cast<int32_t>(static_cast<double>(view.centreY) - centre.y * view.scale);
 
-    GfxDrawTextItem(dc, fonts.label, GfxRgb(250, 250, 245), kOutcomeLabels[face],
+    GfxDrawTextItem(dc, fonts.label, GfxRgb(250, 250, 245), kOutcomes[face].label,
                  GfxRect{x - 100, y - 26, x + 100, y + 30},
                  GFX_DT_CENTER | GFX_DT_VCENTER | GFX_DT_SINGLELINE);
     GfxDrawTextItem(dc, fonts.label, GfxRgb(255, 255, 255), STAR_TEXT,
@@ -85,7 +85,7 @@ void Label(GfxDC* dc, const DieView& view, int32_t face, const DieFonts& fonts) 
 }  // namespace
 
 void PaintDie(GfxDC* dc, const DieView& view, const DieFonts& fonts) {
-    for (int32_t position = 0; position < 20; ++position) {
+    for (int32_t position = 0; position < FACE_COUNT; ++position) {
         int32_t face = view.drawOrder[position];
         double z = view.centres[face].z;
         if (z <= 0.0) continue;

@@ -5,12 +5,13 @@
 
 #include <math.h>
 
+#include "oracle/roll.h"
+
 namespace {
 
 const double PI = 3.141592653589793;
 // A product with the double nearest 1/3, not a division by 3.
 const double ONE_THIRD = 0.3333333333333333;
-const int32_t ROLL_TICKS = 28;
 
 double Dot(const Vec3& p, const Vec3& q) {
     return (p.x * q.x + p.y * q.y) + p.z * q.z;
@@ -82,7 +83,7 @@ DieView ComputeDieViewAt(int32_t face, int32_t rolling, int32_t tick, double sca
         view.rotated[k] = Vec3{x1, y2, z2};
     }
 
-    for (int32_t i = 0; i < 20; ++i) {
+    for (int32_t i = 0; i < FACE_COUNT; ++i) {
         const FaceTriple& f = dieModel.faces[i];
         view.centres[i] = TriangleCentre(view.rotated[f.v[0]], view.rotated[f.v[1]],
                                          view.rotated[f.v[2]]);
@@ -90,9 +91,9 @@ DieView ComputeDieViewAt(int32_t face, int32_t rolling, int32_t tick, double sca
 
     // Exchange sort, farthest first. It is not stable, and the painted order of
     // equally deep faces is whatever it produces; a different sort changes it.
-    for (int32_t i = 0; i < 20; ++i) view.drawOrder[i] = i;
-    for (int32_t p = 0; p < 19; ++p) {
-        for (int32_t q = p + 1; q < 20; ++q) {
+    for (int32_t i = 0; i < FACE_COUNT; ++i) view.drawOrder[i] = i;
+    for (int32_t p = 0; p < FACE_COUNT - 1; ++p) {
+        for (int32_t q = p + 1; q < FACE_COUNT; ++q) {
             if (view.centres[view.drawOrder[p]].z > view.centres[view.drawOrder[q]].z) {
                 int32_t t = view.drawOrder[p];
                 view.drawOrder[p] = view.drawOrder[q];

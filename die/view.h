@@ -5,8 +5,8 @@
 
 struct DieView {
     Vec3 rotated[12];
-    Vec3 centres[20];
-    int32_t drawOrder[20];  // face indices, centre z ascending
+    Vec3 centres[FACE_COUNT];
+    int32_t drawOrder[FACE_COUNT];  // face indices, centre z ascending
     double scale;           // pixels per model unit
     int32_t centreX;
     int32_t centreY;

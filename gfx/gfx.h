@@ -1,7 +1,8 @@
 // The drawing operations both painters use: a thin, portable face over GDI.
 // Each platform implements it once: win32/gfx.cpp maps every call one to one
-// onto GDI32/USER32, web/gfx.cpp onto a Canvas 2D back buffer; tests link a
-// recording implementation.
+// onto GDI32/USER32; web/gfx.cpp draws straight on the page's Canvas 2D, where
+// the memory context and its bitmap only carry the frame's size and the closing
+// copy ends the frame; tests link a recording implementation.
 #pragma once
 #include <stdint.h>
 #include <wchar.h>

@@ -17,7 +17,7 @@ void PushHistory() {
     const wchar_t* question = rollQuestion[0] != L'\0' ? rollQuestion : L"An unspoken question";
     // The question is an argument, never the format: "%s" in it stays literal.
     swprintf(rollHistory.entries[0], HISTORY_LINE_CHARS, L"%d - %ls   |   %ls",
-             oracleState.face + 1, kOutcomeLabels[oracleState.face], question);
+             oracleState.face + 1, kOutcomes[oracleState.face].label, question);
 
     if (rollHistory.count < HISTORY_CAPACITY) rollHistory.count += 1;
 

@@ -4,20 +4,38 @@
 
 #include "oracle/roll.h"
 
-const wchar_t* const kOutcomeLabels[20] = {
-    L"No, and...", L"No",    L"No",          L"No",  L"No",  L"No",          L"No",
-    L"No",         L"Maybe, but...", L"Maybe", L"Maybe", L"Yes, but...", L"Yes", L"Yes",
-    L"Yes",        L"Yes",   L"Yes, and...", L"Yes, and...", L"Yes, and...", L"Yes, and...",
+namespace {
+
+// The seven answers; the table below gives each face one of them.
+constexpr Outcome NO_AND = {L"No, and...", L"No - and another obstacle or consequence appears."};
+constexpr Outcome NO = {L"No", L"The answer is no. Let that redirect your story."};
+constexpr Outcome MAYBE_BUT = {L"Maybe, but...",
+                               L"Uncertainty remains, with a complication to consider."};
+constexpr Outcome MAYBE = {L"Maybe", L"Seek another clue, or let events unfold."};
+constexpr Outcome YES_BUT = {L"Yes, but...", L"Yes - but a cost or complication comes with it."};
+constexpr Outcome YES = {L"Yes", L"The answer is yes. Move your story forward."};
+constexpr Outcome YES_AND = {L"Yes, and...", L"Yes - and an extra opportunity opens up."};
+
+}  // namespace
+
+const Outcome kOutcomes[FACE_COUNT] = {
+    NO_AND,                                          // 0
+    NO,      NO,    NO, NO, NO, NO, NO,              // 1 to 7
+    MAYBE_BUT,                                       // 8
+    MAYBE,   MAYBE,                                  // 9, 10
+    YES_BUT,                                         // 11
+    YES,     YES,   YES, YES,                        // 12 to 15
+    YES_AND, YES_AND, YES_AND, YES_AND,              // 16 to 19
 };
 
 const wchar_t* HeadlineText(const OracleState& state) {
     if (state.rolling) return L"Rolling...";
-    if (state.hasResult) return kOutcomeLabels[state.face];
+    if (state.hasResult) return kOutcomes[state.face].label;
     return L"Fate is waiting.";
 }
 
 const wchar_t* FaceLineText(const OracleState& state, wchar_t* buffer) {
-    swprintf(buffer, FACE_LINE_CHARS, L"FACE %d / 20", state.face + 1);
+    swprintf(buffer, FACE_LINE_CHARS, L"FACE %d / %d", state.face + 1, FACE_COUNT);
     if (state.hasResult && !state.rolling) return buffer;
     return L"ASK. ROLL. IMAGINE.";
 }
@@ -25,12 +43,5 @@ const wchar_t* FaceLineText(const OracleState& state, wchar_t* buffer) {
 const wchar_t* GuidanceText(const OracleState& state) {
     if (state.rolling) return L"The mill is turning...";
     if (!state.hasResult) return L"Ask a yes-or-no question and let your story unfold.";
-    int face = state.face;
-    if (face == 0) return L"No - and another obstacle or consequence appears.";
-    if (face <= 7) return L"The answer is no. Let that redirect your story.";
-    if (face == 8) return L"Uncertainty remains, with a complication to consider.";
-    if (face <= 10) return L"Seek another clue, or let events unfold.";
-    if (face == 11) return L"Yes - but a cost or complication comes with it.";
-    if (face <= 15) return L"The answer is yes. Move your story forward.";
-    return L"Yes - and an extra opportunity opens up.";
+    return kOutcomes[state.face].guidance;
 }

@@ -1,10 +1,21 @@
 // The twenty answers and the three texts of the answer area.
 #pragma once
+#include <stdint.h>
 #include <wchar.h>
 
 struct OracleState;
 
-extern const wchar_t* const kOutcomeLabels[20];
+// Faces of the die, known inside by index 0 to FACE_COUNT - 1.
+const int32_t FACE_COUNT = 20;
+
+// What a face answers: its label, and the sentence of guidance it shows.
+struct Outcome {
+    const wchar_t* label;
+    const wchar_t* guidance;
+};
+
+// The answer of every face, by face index.
+extern const Outcome kOutcomes[FACE_COUNT];
 
 const int FACE_LINE_CHARS = 40;
 

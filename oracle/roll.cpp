@@ -1,20 +1,24 @@
 #include "oracle/roll.h"
 
 #include "oracle/history.h"
+#include "oracle/outcome.h"
 #include "oracle/platform.h"
 
-OracleState oracleState = {15, 0, 0, 0, 0};
+OracleState oracleState = {START_FACE, 0, 0, 0, 0};
 wchar_t rollQuestion[QUESTION_CHARS];
 
-// 2^32 mod 20 = 16: the 16 highest values would favour faces 0 to 15.
-const uint32_t LAST_UNBIASED_DRAW = 4294967279u;
+// The highest draw below the last whole run of FACE_COUNT values: past it the
+// faces would not come up equally (with 20 faces, 2^32 mod 20 = 16, so the 16
+// highest values would favour faces 0 to 15; the last kept is 4294967279).
+const uint32_t LAST_UNBIASED_DRAW =
+    (uint32_t)(0xFFFFFFFFu - (uint32_t)(0x100000000ull % (uint64_t)FACE_COUNT));
 
 int DrawFace(int32_t* face) {
     uint32_t v = 0;
     do {
         if (PlatformGenRandom(&v) != 0) return 0;
     } while (v > LAST_UNBIASED_DRAW);
-    *face = (int32_t)(v % 20u);
+    *face = (int32_t)(v % (uint32_t)FACE_COUNT);
     return 1;
 }
 

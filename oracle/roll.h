@@ -11,6 +11,9 @@ struct OracleState {
     int32_t tick;
 };
 
+// The face index the die rests on until the first roll.
+const int32_t START_FACE = 15;
+
 const unsigned ROLL_TIMER_ID = 1;
 const unsigned ROLL_TICK_MS = 45;
 const int32_t ROLL_TICKS = 28;

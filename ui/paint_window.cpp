@@ -1,5 +1,7 @@
-// Every frame is composed whole in a back buffer and reaches the window in one
-// block copy, so nothing flickers and the update rectangle never matters.
+// Every frame is composed whole in a memory context and handed to the window at
+// once, so nothing flickers and the update rectangle never matters. On Windows
+// the frame is a bitmap that reaches the window in one block copy; the page
+// draws straight on its canvas within one task, and the copy ends the frame.
 #include "ui/paint_window.h"
 
 #include <stdint.h>

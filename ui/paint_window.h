@@ -1,4 +1,5 @@
-// Composes each frame of the main window off-screen and copies it in one transfer.
+// Composes each frame of the main window whole, in a memory context, and hands
+// it to the window at once.
 #pragma once
 #include <stdint.h>
 
@@ -20,6 +21,6 @@ void PaintMainWindow(GfxWindow* window);
 // A frame of the given arrangement (or, without one, the desktop arrangement
 // for the client area), its die in the given pose.
 void PaintFrame(GfxWindow* window, const FrameLayout* layout, const DiePose& pose);
-// Everything of one frame but the buffer and the copy: any device context of w x h.
+// Everything of one frame but the memory context and the closing copy: any device context of w x h.
 void ComposeFrame(GfxDC* dc, int32_t w, int32_t h);
 void ComposeFrameAt(GfxDC* dc, const FrameLayout& layout, const DiePose& pose);

@@ -371,7 +371,7 @@ GfxObject GfxSelectObject(GfxDC* dc, GfxObject object) {
         // A new size (or pixel ratio) clears the canvas and its state, its clip included.
         if (object != &stockBitmap) {
             FlushRuns();
-            const int32_t cleared = JsGfxBackSize(object->w, object->h);
+            const int32_t cleared = JsGfxCanvasSize(object->w, object->h);
             if (cleared) sentClipCount = 0;
             boxInForce = boxAsked && !cleared;
             if (boxInForce) JsGfxBox(box.left, box.top, box.right, box.bottom);

@@ -29,7 +29,7 @@ ORACLE_IMPORT(place_control) void JsPlaceControl(int32_t window, int32_t x, int3
 ORACLE_IMPORT(gfx_font) void JsGfxFont(int32_t id, int32_t height, int32_t weight,
                                         const wchar_t* face);
 // Sizes the canvas for a w x h client area; 1 if that cleared it and its state.
-ORACLE_IMPORT(gfx_back_size) int32_t JsGfxBackSize(int32_t w, int32_t h);
+ORACLE_IMPORT(gfx_canvas_size) int32_t JsGfxCanvasSize(int32_t w, int32_t h);
 ORACLE_IMPORT(gfx_present) void JsGfxPresent();
 // Until the next present, only the pixels in this box (widened to whole device
 // pixels) are drawn: the rest of the canvas already shows this frame.

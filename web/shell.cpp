@@ -87,7 +87,7 @@ FrameLayout pageLayout = ComputeFrameLayout(MIN_TRACK_WIDTH, MIN_TRACK_HEIGHT);
 int32_t reducedMotion = 0;
 // The face the die showed before the roll that runs: without motion the die
 // keeps it until the result, so it never shows the answer early.
-int32_t heldFace = 15;
+int32_t heldFace = START_FACE;
 
 void Place(UiWindow window, const ControlRect& r) { JsPlaceControl(window, r.x, r.y, r.w, r.h); }
 

@@ -66,7 +66,7 @@ export function createSurface(frame) {
 
   // The canvas for a w x h client area at the pixel ratio; 1 if resizing it
   // cleared the canvas and its state.
-  function sizeBack(w, h) {
+  function sizeCanvas(w, h) {
     const pw = Math.max(1, Math.round(w * dpr));
     const ph = Math.max(1, Math.round(h * dpr));
     if (frame.width === pw && frame.height === ph && !blank) return 0;
@@ -86,11 +86,11 @@ export function createSurface(frame) {
   // The canvas takes its size before anything is drawn.
   function prepare(w, h, ratio) {
     dpr = ratio;
-    sizeBack(w, h);
+    sizeCanvas(w, h);
   }
 
   const imports = {
-    gfx_back_size: sizeBack,
+    gfx_canvas_size: sizeCanvas,
     // Widened to whole device pixels, the cut is exact: inside it every pixel
     // comes out as a whole frame's would, and nothing outside is touched.
     gfx_box: (l, t, r, b) => {

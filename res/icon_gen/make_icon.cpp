@@ -9,9 +9,10 @@
 
 #include "die/model.h"
 #include "die/view.h"
+#include "oracle/roll.h"
 
-// Face 15 is the face the program starts on, and its answer is "Yes".
-const int32_t ICON_FACE = 15;
+// The face the program starts on, whose answer is "Yes".
+const int32_t ICON_FACE = START_FACE;
 
 // Per-size drawing choices: the small images drop detail that would only
 // turn into noise and get thicker, pixel-snapped lines instead.
@@ -234,7 +235,7 @@ void PaintIcon(cairo_t* cr, const IconStyle& st, int maskable, const DieView& vi
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
 
     // Faces, farthest first; only the viewer's half is drawn.
-    for (int i = 0; i < 20; i++) {
+    for (int i = 0; i < FACE_COUNT; i++) {
         int face = view.drawOrder[i];
         if (view.centres[face].z <= 0.0) continue;
         Pt p[3];
@@ -279,7 +280,7 @@ void PaintIcon(cairo_t* cr, const IconStyle& st, int maskable, const DieView& vi
             cairo_line_to(cr, q1.x, q1.y);
         }
     } else {
-        for (int i = 0; i < 20; i++) {
+        for (int i = 0; i < FACE_COUNT; i++) {
             int face = view.drawOrder[i];
             if (view.centres[face].z <= 0.0) continue;
             Pt p[3];
@@ -328,7 +329,7 @@ void PaintIcon(cairo_t* cr, const IconStyle& st, int maskable, const DieView& vi
     // three neighbours, the one whose centre is highest on the canvas.
     int upper = -1;
     double upperY = 1e9;
-    for (int f = 0; f < 20; f++) {
+    for (int f = 0; f < FACE_COUNT; f++) {
         if (f == ICON_FACE || view.centres[f].z <= 1.1) continue;
         Pt p = Project(exact, view.centres[f].x, view.centres[f].y);
         if (p.y < upperY) {
@@ -382,7 +383,7 @@ int main(int argc, char** argv) {
     BuildDieModel();
     // At rest, not rolling; the window size only moves and scales the die,
     // and the icon does its own placing.
-    DieView view = ComputeDieView(ICON_FACE, 0, 28, 1004, 701);
+    DieView view = ComputeDieView(ICON_FACE, 0, ROLL_TICKS, 1004, 701);
     if (view.centres[ICON_FACE].z < 1.5) {
         fprintf(stderr, "make_icon: face %d is not facing the viewer; is the die model built?\n",
                 ICON_FACE);

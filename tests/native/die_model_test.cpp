@@ -15,7 +15,7 @@ const Vec3 kVertices[12] = {
 };
 
 // The face numbering of the whole program: row i is the face shown as i + 1.
-const int32_t kFaces[20][3] = {
+const int32_t kFaces[FACE_COUNT][3] = {
     {0, 1, 2}, {0, 1, 7},  {0, 2, 6},  {0, 5, 6},  {0, 5, 7},  {1, 2, 8},  {1, 3, 7},
     {1, 3, 8}, {2, 4, 6},  {2, 4, 8},  {3, 7, 11}, {3, 8, 9},  {3, 9, 11}, {4, 6, 10},
     {4, 8, 9}, {4, 9, 10}, {5, 6, 10}, {5, 7, 11}, {5, 10, 11}, {9, 10, 11},
@@ -56,7 +56,7 @@ TEST_F(DieModelTest, FaceRowsAreTheFaceNumbering) {
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         if (pass == 1) BuildDieModel();
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < FACE_COUNT; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(kFaces[i][0], dieModel.faces[i].v[0]);
             EXPECT_EQ(kFaces[i][1], dieModel.faces[i].v[1]);
@@ -68,7 +68,7 @@ TEST_F(DieModelTest, FaceRowsAreTheFaceNumbering) {
 // Ascending triples, no two rows alike, each vertex in five faces, each face with three neighbours.
 TEST_F(DieModelTest, FacesFormAClosedIcosahedron) {
     int perVertex[12] = {};
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < FACE_COUNT; ++i) {
         SCOPED_TRACE(i);
         const FaceTriple& f = dieModel.faces[i];
         EXPECT_LE(0, f.v[0]);
@@ -76,7 +76,7 @@ TEST_F(DieModelTest, FacesFormAClosedIcosahedron) {
         EXPECT_LT(f.v[1], f.v[2]);
         EXPECT_GT(12, f.v[2]);
         int neighbours = 0;
-        for (int j = 0; j < 20; ++j) {
+        for (int j = 0; j < FACE_COUNT; ++j) {
             if (j == i) continue;
             int shared = SharedVertices(f, dieModel.faces[j]);
             EXPECT_NE(3, shared) << "rows " << i << " and " << j << " are equal";
@@ -100,7 +100,7 @@ TEST_F(DieModelTest, EdgesAndNonEdgesAreWellSeparated) {
             << "vertex " << p;
         for (int q = p + 1; q < 12; ++q) {
             bool inFace = false;
-            for (int i = 0; i < 20; ++i) {
+            for (int i = 0; i < FACE_COUNT; ++i) {
                 inFace = inFace || (FaceHas(dieModel.faces[i], p) && FaceHas(dieModel.faces[i], q));
             }
             double d2 = DistanceSquared(dieModel.vertices[p], dieModel.vertices[q]);

@@ -29,11 +29,11 @@ int SharedVertices(const FaceTriple& a, const FaceTriple& b) {
 
 // drawOrder holds each face once and runs from farthest to nearest.
 void ExpectDepthOrder(const DieView& view) {
-    bool seen[20] = {};
-    for (int i = 0; i < 20; ++i) {
+    bool seen[FACE_COUNT] = {};
+    for (int i = 0; i < FACE_COUNT; ++i) {
         int32_t f = view.drawOrder[i];
         ASSERT_LE(0, f);
-        ASSERT_GT(20, f);
+        ASSERT_GT(FACE_COUNT, f);
         EXPECT_FALSE(seen[f]) << "face " << f << " twice";
         seen[f] = true;
         if (i > 0) {
@@ -85,9 +85,9 @@ TEST_F(DieViewTest, ScaleAndCentreFollowTheClientArea) {
 // The starting face at rest: ties at equal depth keep the order the exchange sort leaves,
 // which differs from a stable sort (8, 9, 11, 12, 16, 18 and 13, 14, 19).
 TEST_F(DieViewTest, StartingFaceAtRestHasTheExactPaintOrder) {
-    const int32_t expected[20] = {1, 0, 4, 6, 2, 3, 5, 7, 10, 17, 8, 11, 12, 16, 9, 18, 14, 13, 19, 15};
+    const int32_t expected[FACE_COUNT] = {1, 0, 4, 6, 2, 3, 5, 7, 10, 17, 8, 11, 12, 16, 9, 18, 14, 13, 19, 15};
     DieView view = ComputeDieView(15, 0, 28, 1004, 701);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(expected[i], view.drawOrder[i]) << "at " << i;
+    for (int i = 0; i < FACE_COUNT; ++i) EXPECT_EQ(expected[i], view.drawOrder[i]) << "at " << i;
     // The ties are exact, which is what makes the order depend on the sort.
     EXPECT_EQ(view.centres[8].z, view.centres[18].z);
     EXPECT_EQ(view.centres[13].z, view.centres[19].z);
@@ -96,7 +96,7 @@ TEST_F(DieViewTest, StartingFaceAtRestHasTheExactPaintOrder) {
 
 // Every face at rest looks at the viewer with its first corner straight up.
 TEST_F(DieViewTest, EveryFaceAtRestFacesTheViewer) {
-    for (int32_t face = 0; face < 20; ++face) {
+    for (int32_t face = 0; face < FACE_COUNT; ++face) {
         SCOPED_TRACE(::testing::Message() << "face " << face);
         DieView view = ComputeDieView(face, 0, 0, 1004, 701);
         const FaceTriple& f = dieModel.faces[face];
@@ -122,7 +122,7 @@ TEST_F(DieViewTest, EveryFaceAtRestFacesTheViewer) {
 
         // Ten faces toward the viewer at three depths; the three at the middle depth share an edge.
         int front = 0, neighbours = 0, middle = 0, shallow = 0;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < FACE_COUNT; ++i) {
             double z = view.centres[i].z;
             if (z <= 0) continue;
             ++front;
@@ -141,7 +141,7 @@ TEST_F(DieViewTest, EveryFaceAtRestFacesTheViewer) {
         EXPECT_EQ(6, shallow);
 
         ExpectDepthOrder(view);
-        EXPECT_EQ(face, view.drawOrder[19]);
+        EXPECT_EQ(face, view.drawOrder[FACE_COUNT - 1]);
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F(DieViewTest, TickMakesNoDifferenceAtRest) {
                 EXPECT_EQ(base.rotated[k].y, view.rotated[k].y);
                 EXPECT_EQ(base.rotated[k].z, view.rotated[k].z);
             }
-            for (int i = 0; i < 20; ++i) {
+            for (int i = 0; i < FACE_COUNT; ++i) {
                 EXPECT_EQ(base.centres[i].z, view.centres[i].z);
                 EXPECT_EQ(base.drawOrder[i], view.drawOrder[i]);
             }

@@ -157,7 +157,7 @@ TEST(PageLayoutTest, DieExtentHoldsEveryPose) {
         f.dieScale = scale;
         const GfxRect box = DieExtent(f);
         int32_t reach = 0;
-        for (int32_t face = 0; face < 20; ++face) {
+        for (int32_t face = 0; face < FACE_COUNT; ++face) {
             for (int32_t tick = 0; tick <= 28; ++tick) {
                 const DieView v = ComputeDieViewAt(face, tick < 28, tick, scale, f.dieX, f.dieY);
                 for (int k = 0; k < 12; ++k) {

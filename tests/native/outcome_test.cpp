@@ -21,7 +21,7 @@ const wchar_t* const YES_BUT = L"Yes - but a cost or complication comes with it.
 const wchar_t* const YES = L"The answer is yes. Move your story forward.";
 const wchar_t* const YES_AND = L"Yes - and an extra opportunity opens up.";
 
-const FaceRow kTable[20] = {
+const FaceRow kTable[FACE_COUNT] = {
     {0, L"No, and...", NO_AND},     {1, L"No", NO},        {2, L"No", NO},
     {3, L"No", NO},                 {4, L"No", NO},        {5, L"No", NO},
     {6, L"No", NO},                 {7, L"No", NO},        {8, L"Maybe, but...", MAYBE_BUT},
@@ -43,7 +43,7 @@ TEST(OutcomeTable, EveryFaceShowsItsLabelGuidanceAndNumber) {
         SCOPED_TRACE(row.face);
         OracleState s{row.face, 0, 1, 0, 28};
         wchar_t line[FACE_LINE_CHARS];
-        EXPECT_STREQ(row.label, kOutcomeLabels[row.face]);
+        EXPECT_STREQ(row.label, kOutcomes[row.face].label);
         EXPECT_STREQ(row.label, HeadlineText(s));
         EXPECT_EQ(Face(row.face), FaceLineText(s, line));
         EXPECT_EQ(line, FaceLineText(s, line));
@@ -58,11 +58,11 @@ TEST(OutcomeTable, AnswerSharesAndAsciiTexts) {
     int expected[7] = {1, 7, 1, 2, 1, 4, 4};
     for (int a = 0; a < 7; ++a) {
         int n = 0;
-        for (int f = 0; f < 20; ++f) n += std::wstring(kOutcomeLabels[f]) == answers[a];
+        for (int f = 0; f < FACE_COUNT; ++f) n += std::wstring(kOutcomes[f].label) == answers[a];
         EXPECT_EQ(expected[a], n) << a;
     }
-    for (int f = 0; f < 20; ++f) {
-        for (const wchar_t* p = kOutcomeLabels[f]; *p; ++p) EXPECT_LT(*p, 0x80) << f;
+    for (int f = 0; f < FACE_COUNT; ++f) {
+        for (const wchar_t* p = kOutcomes[f].label; *p; ++p) EXPECT_LT(*p, 0x80) << f;
     }
 }
 
@@ -76,7 +76,7 @@ struct DisplayCase {
 
 TEST(OutcomeTexts, ThreeDisplayStates) {
     const DisplayCase cases[] = {
-        {"waiting at start", {15, 0, 0, 0, 0}, L"Fate is waiting.", L"ASK. ROLL. IMAGINE.",
+        {"waiting at start", {START_FACE, 0, 0, 0, 0}, L"Fate is waiting.", L"ASK. ROLL. IMAGINE.",
          L"Ask a yes-or-no question and let your story unfold."},
         {"first roll", {3, 1, 0, 0, 5}, L"Rolling...", L"ASK. ROLL. IMAGINE.",
          L"The mill is turning..."},

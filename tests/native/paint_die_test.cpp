@@ -87,7 +87,7 @@ protected:
         DieView v;
         for (Vec3& p : v.rotated) p = Vec3{0.0, 0.0, -1.0};
         for (Vec3& c : v.centres) c = Vec3{0.0, 0.0, -1.0};
-        for (int32_t i = 0; i < 20; ++i) v.drawOrder[i] = i;
+        for (int32_t i = 0; i < FACE_COUNT; ++i) v.drawOrder[i] = i;
         v.scale = scale;
         v.centreX = centreX;
         v.centreY = centreY;
@@ -103,7 +103,7 @@ protected:
     }
 
     static void PutAt(DieView& v, int32_t face, int32_t position) {
-        for (int32_t p = 0; p < 20; ++p) {
+        for (int32_t p = 0; p < FACE_COUNT; ++p) {
             if (v.drawOrder[p] == face) {
                 v.drawOrder[p] = v.drawOrder[position];
                 v.drawOrder[position] = face;
@@ -192,7 +192,7 @@ size_t CheckFaceBlock(const RecordingGfx& rec, GfxDC* dc, size_t b, const FaceEx
         };
         const int32_t x = e.anchorX, y = e.anchorY;
         const Text texts[3] = {
-            {uiResources.bodyFont, GfxRgb(250, 250, 245), kOutcomeLabels[e.face], x - 100, y - 26,
+            {uiResources.bodyFont, GfxRgb(250, 250, 245), kOutcomes[e.face].label, x - 100, y - 26,
              x + 100, y + 30, 37u},
             {uiResources.bodyFont, GfxRgb(255, 255, 255), L"\u2726", x - 50, y - 55, x + 50, y - 27,
              1u},
@@ -395,8 +395,8 @@ TEST_F(PaintDieTest, RestPoseOfTheRealDie) {
             if (c.state.font == uiResources.smallFont) {
                 numbers.push_back(c.text);
                 int n = std::stoi(c.text);
-                ASSERT_TRUE(n >= 1 && n <= 20);
-                EXPECT_EQ(kOutcomeLabels[n - 1], label);
+                ASSERT_TRUE(n >= 1 && n <= FACE_COUNT);
+                EXPECT_EQ(kOutcomes[n - 1].label, label);
             }
         }
         ASSERT_EQ(4u, numbers.size());

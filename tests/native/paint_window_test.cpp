@@ -34,7 +34,7 @@ const wchar_t* const WAITING_LINE = L"ASK. ROLL. IMAGINE.";
 const wchar_t* const ROLLING_GUIDANCE = L"The mill is turning...";
 
 const DisplayState kStates[] = {
-    {"waiting", {15, 0, 0, 0, 0}, L"Fate is waiting.", WAITING_LINE,
+    {"waiting", {START_FACE, 0, 0, 0, 0}, L"Fate is waiting.", WAITING_LINE,
      L"Ask a yes-or-no question and let your story unfold."},
     {"first roll", {7, 1, 0, 0, 9}, L"Rolling...", WAITING_LINE, ROLLING_GUIDANCE},
     {"later roll", {19, 1, 1, 0, 22}, L"Rolling...", WAITING_LINE, ROLLING_GUIDANCE},

@@ -193,8 +193,8 @@ TEST_F(RollCycle, StrayTimerWithoutARollDoesNothing) {
         int historyLines;
     };
     const Case cases[] = {
-        {"waiting", {15, 0, 0, 0, 0}, 0},
-        {"waiting, sound on, a tick before a beep", {15, 0, 0, 1, 5}, 0},
+        {"waiting", {START_FACE, 0, 0, 0, 0}, 0},
+        {"waiting, sound on, a tick before a beep", {START_FACE, 0, 0, 1, 5}, 0},
         {"showing a result", {6, 0, 1, 0, 28}, 1},
         {"showing a result, sound on, a tick before a beep", {6, 0, 1, 1, 23}, 1},
     };

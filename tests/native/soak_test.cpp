@@ -106,7 +106,7 @@ int CountOps(const std::vector<PlatformCall>& calls, PlatformOp op) {
 TEST_F(Soak, ThousandRollsPaintEveryFrameAndLeaveNothingBehind) {
     std::vector<int> faces;
     recordingPlatform.draws = MakeDraws(&faces);
-    std::vector<int> seen(20, 0);
+    std::vector<int> seen(FACE_COUNT, 0);
 
     for (int roll = 0; roll < ROLLS; ++roll) {
         SCOPED_TRACE("roll " + std::to_string(roll + 1));
@@ -136,7 +136,7 @@ TEST_F(Soak, ThousandRollsPaintEveryFrameAndLeaveNothingBehind) {
         ASSERT_EQ(roll + 1 < HISTORY_CAPACITY ? roll + 1 : HISTORY_CAPACITY, rollHistory.count);
         wchar_t expected[HISTORY_LINE_CHARS];
         swprintf(expected, HISTORY_LINE_CHARS, L"%d - %ls   |   %ls", oracleState.face + 1,
-                 kOutcomeLabels[oracleState.face],
+                 kOutcomes[oracleState.face].label,
                  question.empty() ? L"An unspoken question" : question.c_str());
         ASSERT_STREQ(expected, rollHistory.entries[0]);
 
@@ -159,7 +159,7 @@ TEST_F(Soak, ThousandRollsPaintEveryFrameAndLeaveNothingBehind) {
     EXPECT_EQ(recordingPlatform.draws.size(), recordingPlatform.nextDraw);
     EXPECT_GE(frames, MIN_FRAMES);
     EXPECT_EQ(ROLLS * (ROLL_TICKS + 1), frames);
-    for (int f = 0; f < 20; ++f) EXPECT_GT(seen[(size_t)f], 0) << "face " << f + 1 << " never came";
+    for (int f = 0; f < FACE_COUNT; ++f) EXPECT_GT(seen[(size_t)f], 0) << "face " << f + 1 << " never came";
     EXPECT_EQ(uiObjects, recordingGfx.Alive());
     EXPECT_TRUE(recordingGfx.faults.empty());
     RecordProperty("frames", frames);

@@ -16,7 +16,7 @@ const int kFacesPerAnswer[7] = {1, 7, 1, 2, 1, 4, 4};
 // The answer a face gives, by its label; -1 for a label that is none of the seven.
 inline int AnswerOf(int face) {
     for (int k = 0; k < 7; ++k) {
-        if (wcscmp(kOutcomeLabels[face], kAnswers[k]) == 0) return k;
+        if (wcscmp(kOutcomes[face].label, kAnswers[k]) == 0) return k;
     }
     return -1;
 }

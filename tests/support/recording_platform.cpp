@@ -20,7 +20,7 @@ int RecordingPlatform::Count(PlatformOp op) const {
 }
 
 void ResetOracleForTest() {
-    oracleState = OracleState{15, 0, 0, 0, 0};
+    oracleState = OracleState{START_FACE, 0, 0, 0, 0};
     memset(rollQuestion, 0, sizeof rollQuestion);
     memset(&rollHistory, 0, sizeof rollHistory);
     recordingPlatform.Reset();

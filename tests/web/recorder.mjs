@@ -162,7 +162,7 @@ export const DRAWING = () => {
     };
     const decode = {
       gfx_font: (id, height, weight, face) => ({ id, height, weight, face: text(face, -1) }),
-      gfx_back_size: (w, h) => ({ w, h }),
+      gfx_canvas_size: (w, h) => ({ w, h }),
       gfx_present: () => ({}),
       gfx_fill_rect: (l, t, r, b, colour) => ({ l, t, r, b, colour }),
       gfx_polygon: (ptr, count, fill, pen, width) => ({ points: ints(ptr, 2 * count), fill, pen, width }),

@@ -55,25 +55,25 @@ TEST(Fairness, MillionDrawsFromTheSecureSourceLookEven) {
     // The shares themselves are OutcomeTable.AnswerSharesAndAsciiTexts'; the
     // counts below need every face in one of the seven answers, as tabled here.
     int facesOf[7] = {0};
-    for (int f = 0; f < 20; ++f) {
+    for (int f = 0; f < FACE_COUNT; ++f) {
         ASSERT_GE(AnswerOf(f), 0) << "face " << f + 1;
         facesOf[AnswerOf(f)]++;
     }
     for (int k = 0; k < 7; ++k) ASSERT_EQ(kFacesPerAnswer[k], facesOf[k]) << Narrow(kAnswers[k]);
-    std::vector<long long> perFace(20, 0), perAnswer(7, 0);
+    std::vector<long long> perFace(FACE_COUNT, 0), perAnswer(7, 0);
     for (int i = 0; i < DRAWS; ++i) {
         int32_t face = -1;
         ASSERT_EQ(1, DrawFace(&face)) << "draw " << i;
-        ASSERT_TRUE(face >= 0 && face < 20) << face;
+        ASSERT_TRUE(face >= 0 && face < FACE_COUNT) << face;
         perFace[(size_t)face]++;
     }
-    for (int f = 0; f < 20; ++f) perAnswer[(size_t)AnswerOf(f)] += perFace[(size_t)f];
+    for (int f = 0; f < FACE_COUNT; ++f) perAnswer[(size_t)AnswerOf(f)] += perFace[(size_t)f];
 
-    const std::vector<double> evenFaces(20, DRAWS / 20.0);
+    const std::vector<double> evenFaces(FACE_COUNT, DRAWS / (double)FACE_COUNT);
     std::vector<double> answerShare;
-    for (int k = 0; k < 7; ++k) answerShare.push_back(DRAWS * kFacesPerAnswer[k] / 20.0);
+    for (int k = 0; k < 7; ++k) answerShare.push_back(DRAWS * kFacesPerAnswer[k] / (double)FACE_COUNT);
     const double faceStatistic = ChiSquare(perFace.data(), evenFaces.data(), perFace.size());
-    const double faceP = ChiSquareP(faceStatistic, 19);
+    const double faceP = ChiSquareP(faceStatistic, FACE_COUNT - 1);
     const double answerStatistic = ChiSquare(perAnswer.data(), answerShare.data(), perAnswer.size());
     const double answerP = ChiSquareP(answerStatistic, 6);
 
@@ -91,7 +91,7 @@ TEST(Fairness, MillionDrawsFromTheSecureSourceLookEven) {
     long long least = perFace[0], most = perFace[0];
     for (long long c : perFace) least = c < least ? c : least, most = c > most ? c : most;
     printf("fairness: faces drawn between %lld and %lld times (expected %d)\n", least, most,
-           DRAWS / 20);
+           DRAWS / FACE_COUNT);
 
     EXPECT_GT(faceP, P_FLOOR) << "chi-square " << faceStatistic;
     EXPECT_GT(answerP, P_FLOOR) << "chi-square " << answerStatistic;

@@ -83,7 +83,7 @@ void CALLBACK LookThenClose(HWND, UINT, UINT_PTR id, DWORD) {
     GetClientRect(mainWindow, &client);
     seen.restFace =
         ComputeDieView(oracleState.face, oracleState.rolling, oracleState.tick, client.right, client.bottom)
-            .drawOrder[19];
+            .drawOrder[FACE_COUNT - 1];
     seen.rollEnabled = IsWindowEnabled(rollButton) != FALSE;
     PostMessageW(mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
@@ -94,7 +94,7 @@ void CALLBACK LookThenClose(HWND, UINT, UINT_PTR id, DWORD) {
 // nothing rolling, no result, sound off, no ticks, no question, no history.
 TEST(InitialState, RecordAsLoaded) {
     EXPECT_EQ(15, kStateAtLoad.face);
-    EXPECT_EQ(L"Yes", std::wstring(kOutcomeLabels[kStateAtLoad.face]));
+    EXPECT_EQ(L"Yes", std::wstring(kOutcomes[kStateAtLoad.face].label));
     EXPECT_EQ(0, kStateAtLoad.rolling);
     EXPECT_EQ(0, kStateAtLoad.hasResult);
     EXPECT_EQ(0, kStateAtLoad.soundOn);

@@ -178,7 +178,7 @@ TEST_F(Loop, WholeRollOnRealTimerMessages) {
 
     wchar_t line[600];
     swprintf(line, 600, L"%d - %ls   |   Will the storm pass?\r\n", oracleState.face + 1,
-             kOutcomeLabels[oracleState.face]);
+             kOutcomes[oracleState.face].label);
     EXPECT_EQ(line, TextOf(historyEdit));
     EXPECT_EQ(L"edited during the roll", TextOf(questionEdit)) << "the box keeps its text";
     printf("one roll took %lu ms of real timer ticks\n", (unsigned long)elapsed);

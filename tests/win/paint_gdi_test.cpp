@@ -48,7 +48,7 @@ TEST_F(PaintGdi, RestFrameShadesFacesByDepth) {
         SCOPED_TRACE(f.w);
         EXPECT_EQ(RGB(37, 37, 37), InteriorMode(f, v, 15));
         int neighbours = 0, ring = 0;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < FACE_COUNT; ++i) {
             const double z = v.centres[i].z;
             if (z > 1.0 && z < 1.2) {
                 EXPECT_EQ(RGB(32, 32, 32), InteriorMode(f, v, i)) << i;
@@ -73,7 +73,7 @@ TEST_F(PaintGdi, SpecklesAndLabelsStayInsideTheirFaces) {
     ComposeFrame(f.Dc(), f.w, f.h);
     const DieView v = ComputeDieView(4, 0, 28, f.w, f.h);
     std::vector<Triangle> visible, labelled;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < FACE_COUNT; ++i) {
         if (v.centres[i].z > 0) visible.push_back(FaceTriangle(v, i));
         if (v.centres[i].z > 1.1) labelled.push_back(FaceTriangle(v, i));
     }

@@ -10,7 +10,7 @@
 #include "win/paint_frame.h"
 
 void ResetOracleState() {
-    oracleState = OracleState{15, 0, 0, 0, 0};
+    oracleState = OracleState{START_FACE, 0, 0, 0, 0};
     memset(rollQuestion, 0, sizeof rollQuestion);
     memset(&rollHistory, 0, sizeof rollHistory);
 }

@@ -42,10 +42,10 @@ void JsPlaceControl(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void JsGfxFont(int32_t id, int32_t height, int32_t weight, const wchar_t* face) {
     Record("font", {id, height, weight}, face);
 }
-int32_t backCleared = 0;  // what the page answers when the canvas is sized
-int32_t JsGfxBackSize(int32_t w, int32_t h) {
-    Record("back", {w, h});
-    return backCleared;
+int32_t canvasCleared = 0;  // what the page answers when the canvas is sized
+int32_t JsGfxCanvasSize(int32_t w, int32_t h) {
+    Record("canvas size", {w, h});
+    return canvasCleared;
 }
 void JsGfxBox(int32_t l, int32_t t, int32_t r, int32_t b) { Record("box", {l, t, r, b}); }
 void JsGfxPresent() { Record("present", {}); }
@@ -327,7 +327,7 @@ TEST_F(WebSurfaceTest, RepaintedBoxGetsOnlyWhatReachesIt) {
     };
     for (const BoxCase& c : cases) {
         page.clear();
-        backCleared = c.cleared;
+        canvasCleared = c.cleared;
         WebPaintOnly(c.box);
         GfxSelectObject(dc, bitmap);
         const GfxRect client = {0, 0, 400, 300};
@@ -363,7 +363,7 @@ TEST_F(WebSurfaceTest, RepaintedBoxGetsOnlyWhatReachesIt) {
 
         std::vector<std::string> ops;
         for (const PageCall& p : page) {
-            if (p.op != "back") ops.push_back(p.op);
+            if (p.op != "canvas size") ops.push_back(p.op);
         }
         if (c.box && !c.cleared) {
             EXPECT_EQ(std::vector<int32_t>({100, 100, 200, 200}), page[1].args) << c.name;
@@ -371,7 +371,7 @@ TEST_F(WebSurfaceTest, RepaintedBoxGetsOnlyWhatReachesIt) {
         EXPECT_EQ(c.ops, ops) << c.name;
     }
     WebPaintOnly(nullptr);
-    backCleared = 0;
+    canvasCleared = 0;
     GfxSelectObject(dc, bitmap);
 }
 
