@@ -36,6 +36,8 @@ const int32_t MIN_DIE = 180;
 // anyway: the die may then be large enough for its labels.
 const int32_t SCROLLED_DIE = 260;
 const int32_t MAX_DIE = 440;
+// The guidance lines the fitted arrangement keeps beside the die at the least.
+const int32_t FITTED_GUIDANCE_LINES = 4;
 
 // The die fitted into a box, whole at every pose: centred across it, and at
 // its top, level with the answer beside it, when the box is taller than wide.
@@ -68,14 +70,24 @@ int32_t AnswerAndRoll(FrameLayout& f, int32_t l, int32_t r, int32_t y) {
 }
 
 // The history and the footer across l to r from y; returns the frame's bottom.
-int32_t HistoryAndFooter(FrameLayout& f, int32_t l, int32_t r, int32_t y) {
+// Where they end above the screen's bottom, the history box grows to it: the
+// first screen shows as many lines as fit.
+int32_t HistoryAndFooter(FrameLayout& f, int32_t l, int32_t r, int32_t y, int32_t screenBottom) {
+    const int32_t footerH = LinesFor(FOOTER_WIDTH, r - l, 4) * SMALL_LINE;
+    const int32_t least = SMALL_LINE + 4 + 4 + HISTORY_H + 14 + footerH + 12;
+    const int32_t spare = screenBottom - y - least;
+    const int32_t historyH = spare > 0 ? HISTORY_H + spare : HISTORY_H;
     f.historyCaption = FrameTextAt(l, y, r, y + SMALL_LINE + 4);
     y = f.historyCaption.rect.bottom + 4;
-    f.controls.history = ControlRect{l, y, r - l, HISTORY_H};
-    y += HISTORY_H + 14;
-    f.footer = FrameTextAt(l, y, r, y + LinesFor(FOOTER_WIDTH, r - l, 4) * SMALL_LINE,
-                    GFX_DT_CENTER | GFX_DT_WORDBREAK);
+    f.controls.history = ControlRect{l, y, r - l, historyH};
+    y += historyH + 14;
+    f.footer = FrameTextAt(l, y, r, y + footerH, GFX_DT_CENTER | GFX_DT_WORDBREAK);
     return f.footer.rect.bottom + 12;
+}
+
+// The height HistoryAndFooter takes at the least, across a width of w.
+int32_t HistoryAndFooterHeight(int32_t w) {
+    return SMALL_LINE + 4 + 4 + HISTORY_H + 14 + LinesFor(FOOTER_WIDTH, w, 4) * SMALL_LINE + 12;
 }
 
 // One column: header and sound button, title, die, answer, question and roll
@@ -96,15 +108,22 @@ FrameLayout Column(int32_t w, int32_t h) {
 
     // Lay out below the die first, to give the die what is left of the screen.
     const int32_t dieTop = f.title.rect.bottom + 6;
-    const int32_t below = AnswerAndRoll(f, l, r, 0) + 12;
+    const int32_t answer = AnswerAndRoll(f, l, r, 0);
+    const int32_t below = answer + 12;
     int32_t side = h - dieTop - below;
     const int32_t most = colW < MAX_DIE ? colW : MAX_DIE;
     if (side > most) side = most;
     if (side < MIN_DIE) side = most < SCROLLED_DIE ? most : SCROLLED_DIE;
+    // A tall screen (an upright tablet) holds the history too. What it has
+    // beyond that, the die and the history share: the die grows by half of
+    // it, up to the column's width, and the history box takes the rest.
+    const int32_t whole = h - dieTop - 4 - answer - 24 - HistoryAndFooterHeight(colW);
+    if (whole > side) side += (whole - side) / 2;
+    if (side > colW) side = colW;
     FitDie(f, l, dieTop, r, dieTop + side);
     const int32_t rollBottom = AnswerAndRoll(f, l, r, dieTop + side + 4);
 
-    const int32_t bottom = HistoryAndFooter(f, l, r, rollBottom + 24);
+    const int32_t bottom = HistoryAndFooter(f, l, r, rollBottom + 24, h);
     f.w = w;
     f.h = bottom > h ? bottom : h;
     return f;
@@ -136,7 +155,7 @@ FrameLayout Landscape(int32_t w, int32_t h) {
     } else {
         FitDie(f, l, top, dieRight, dieBottom);
     }
-    const int32_t bottom = HistoryAndFooter(f, l, r, dieBottom + 20);
+    const int32_t bottom = HistoryAndFooter(f, l, r, dieBottom + 20, h);
     f.w = w;
     f.h = bottom > h ? bottom : h;
     return f;
@@ -160,13 +179,31 @@ FrameLayout ComputePageLayout(int32_t w, int32_t h) {
     // and the history caption.
     const int32_t x = w / 2 + 20;
     if (!Within(DieExtent(f), 0, 0, x, f.controls.history.y)) {
+        // Upright, the left half leaves the die small: one column, whose die
+        // and history take the height, where it all fits on the screen.
+        if (h > w) {
+            const FrameLayout column = Column(w, h);
+            if (column.h <= h) return column;
+        }
         f.arrangement = FRAME_FITTED;
         FitDie(f, 20, 136, x - 20, h - 196);
         // Controls of a size for touch, in the same rows.
         f.controls.question = ControlRect{x, 177, w - x - 35, TOUCH_H};
         f.controls.roll = ControlRect{x, 233, w - x - 35, ROLL_H};
         f.controls.sound = ControlRect{w - 150, 17, 115, TOUCH_H};
-        f.guidance.rect.bottom = h - 190;
+        // A die narrower than its stage leaves the stage's foot to the history,
+        // as long as the guidance keeps its lines beside the die.
+        const int32_t stageW = x - 40;
+        const int32_t stageH = h - 332;
+        const int32_t dieFoot = 136 + (stageW < stageH ? stageW : stageH);
+        const int32_t guidanceFoot = f.guidance.rect.top + FITTED_GUIDANCE_LINES * BODY_LINE;
+        int32_t caption = (dieFoot > guidanceFoot ? dieFoot : guidanceFoot) + 8;
+        if (caption > h - 188) caption = h - 188;
+        f.guidance.rect.bottom = caption - 2;
+        f.historyCaption.rect.top = caption;
+        f.historyCaption.rect.bottom = caption + 25;
+        f.controls.history.y = caption + 28;
+        f.controls.history.h = h - 55 - f.controls.history.y;
     }
     return f;
 }

@@ -90,7 +90,7 @@ const PageCase kPages[] = {
     {320, 480, FRAME_COLUMN},      {360, 640, FRAME_COLUMN},     {390, 844, FRAME_COLUMN},
     {412, 915, FRAME_COLUMN},      {480, 320, FRAME_COLUMN},     {640, 360, FRAME_LANDSCAPE},
     {844, 390, FRAME_LANDSCAPE},   {932, 430, FRAME_LANDSCAPE},  {768, 1024, FRAME_COLUMN},
-    {820, 1180, FRAME_COLUMN},     {1180, 820, FRAME_DESKTOP},   {1024, 1366, FRAME_FITTED},
+    {820, 1180, FRAME_COLUMN},     {1180, 820, FRAME_DESKTOP},   {1024, 1366, FRAME_COLUMN},
     {860, 1000, FRAME_FITTED},     {502, 350, FRAME_COLUMN},     {1280, 600, FRAME_LANDSCAPE},
     {1004, 701, FRAME_DESKTOP},    {1920, 1017, FRAME_DESKTOP},  {2560, 1440, FRAME_FITTED},
     {600, 600, FRAME_COLUMN},      {859, 650, FRAME_LANDSCAPE},     {860, 650, FRAME_DESKTOP},
@@ -175,6 +175,79 @@ TEST(PageLayoutTest, DieExtentHoldsEveryPose) {
         }
         // Tight: a tumble reaches within a pixel or two of the bound.
         EXPECT_GE(reach + 4, (box.right - box.left) / 2) << scale;
+    }
+}
+
+// The tallest band of the first screen (the top h rows, or the frame where it
+// is shorter) that no part of the frame reaches into, across the whole width.
+// The guidance counts as its first line only, the least it draws.
+int32_t LargestEmptyBand(const FrameLayout& f, int32_t h) {
+    const int32_t bottom = f.h < h ? f.h : h;
+    std::vector<GfxRect> parts;
+    for (const Named& n : TextsAndControls(f)) {
+        GfxRect r = n.rect;
+        if (std::string(n.name) == "guidance") r.bottom = r.top + 22;
+        parts.push_back(r);
+    }
+    parts.push_back(DieExtent(f));
+    std::vector<char> used(bottom, 0);
+    for (const GfxRect& r : parts) {
+        for (int32_t y = r.top < 0 ? 0 : r.top; y < r.bottom && y < bottom; ++y) used[y] = 1;
+    }
+    int32_t run = 0, most = 0;
+    for (int32_t y = 0; y < bottom; ++y) {
+        run = used[y] ? 0 : run + 1;
+        if (run > most) most = run;
+    }
+    return most;
+}
+
+// No arrangement leaves more than 15 % of the first screen empty between its
+// parts (or below them), from phones to large desktops, either way round; and
+// where the page's own arrangement fits on the screen, its history box reaches
+// down to the footer at the screen's foot: it shows as many lines as fit.
+TEST(PageLayoutTest, NoArrangementLeavesTheScreenEmpty) {
+    int32_t worst = 0, worstW = 0, worstH = 0;
+    for (int32_t w = 320; w <= 2600; w += 12) {
+        for (int32_t h = 320; h <= 1700; h += 12) {
+            const FrameLayout f = ComputePageLayout(w, h);
+            const int32_t band = LargestEmptyBand(f, h);
+            EXPECT_LE(band * 100, 15 * h) << w << " x " << h << ": " << band << " rows empty, arrangement "
+                                          << f.arrangement;
+            if (f.arrangement != FRAME_DESKTOP && f.h == h) {
+                EXPECT_GE(f.footer.rect.bottom + 12, h) << w << " x " << h << ": the footer ends at "
+                                                        << f.footer.rect.bottom;
+            }
+            if (band * 1000 / h > worst) {
+                worst = band * 1000 / h;
+                worstW = w;
+                worstH = h;
+            }
+        }
+    }
+    printf("largest empty band: %d.%d %% of the screen, at %d x %d\n", worst / 10, worst % 10, worstW, worstH);
+}
+
+// Upright tablets: one column, with a die at least the 440 px the column gave
+// before it used their height, and the history below it on the same screen.
+TEST(PageLayoutTest, UprightTabletsUseTheirHeight) {
+    struct Tablet {
+        int32_t w, h;
+        int32_t side;      // the die's side, worked out from the column's rows
+        int32_t historyH;  // the history box's height
+    };
+    // 768 x 1024 has no room beyond the column's die; 820 x 1180 has 144 px,
+    // shared half and half; 1024 x 1366 has 330, of which the die takes 160
+    // (up to the column's 600 px width) and the history the rest.
+    const Tablet kTablets[] = {{768, 1024, 440, 140}, {820, 1180, 512, 212}, {1024, 1366, 600, 310}};
+    for (const Tablet& t : kTablets) {
+        SCOPED_TRACE(testing::Message() << t.w << " x " << t.h);
+        const FrameLayout f = ComputePageLayout(t.w, t.h);
+        EXPECT_EQ(FRAME_COLUMN, f.arrangement);
+        EXPECT_NEAR((t.side / 2.0 - 3.0) / DIE_RADIUS, f.dieScale, 1e-9);
+        EXPECT_GE(f.dieScale, (440 / 2.0 - 3.0) / DIE_RADIUS);
+        EXPECT_EQ(t.historyH, f.controls.history.h);
+        EXPECT_LE(f.controls.history.y + f.controls.history.h, t.h);
     }
 }
 

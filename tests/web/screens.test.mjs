@@ -21,12 +21,28 @@ const SCREENS = [
   [768, 1024, 2, true, 'column'],
   [820, 1180, 2, true, 'column'],
   [1180, 820, 2, true, 'desktop'],
-  [1024, 1366, 2, true, 'fitted'],
+  [1024, 1366, 2, true, 'column'],
   [1280, 600, 1, false, 'landscape'],
   [1004, 701, 1, false, 'desktop'],
   [1920, 1017, 1, false, 'desktop'],
   [2560, 1440, 1.5, false, 'fitted'],
 ];
+
+// The tallest band of the first screen (its top h rows, or the frame where it
+// is shorter) that nothing drawn and no control reaches into, across the width.
+function largestEmptyBand(parts, bottom) {
+  const used = new Uint8Array(bottom);
+  for (const p of parts) {
+    for (let y = Math.max(0, Math.floor(p.t)); y < Math.min(bottom, Math.ceil(p.b)); y++) used[y] = 1;
+  }
+  let run = 0;
+  let most = 0;
+  for (let y = 0; y < bottom; y++) {
+    run = used[y] ? 0 : run + 1;
+    most = Math.max(most, run);
+  }
+  return most;
+}
 
 // The least size, in CSS pixels, of a text as drawn, by the item it is drawn
 // in: the headline and title, body text, captions and the face line; on the
@@ -129,6 +145,16 @@ for (const [w, h, dpr, touch, arrangement] of SCREENS) {
           assert.ok(!overlaps(cell, c), `"${t.text}" at ${JSON.stringify(cell)} under the ${id} control`);
         }
       }
+      // The screen used whole: no more than 15 % of the first screen is left
+      // empty between the parts as drawn (or below them), and where the frame
+      // fits on it, the history box reaches down to the footer at its foot.
+      const cells = frame.texts.map((t) => ({ t: t.y - t.ascent, b: t.y + t.descent }));
+      const band = largestEmptyBand([...cells, layout.die, ...Object.values(layout.controls)], Math.min(h, layout.h));
+      assert.ok(band <= 0.15 * h, `${band} rows of the first ${h} are empty`);
+      if (arrangement !== 'desktop' && layout.h === h) {
+        assert.ok(layout.texts.footer.b >= h - 12, `the footer ends at ${layout.texts.footer.b}, the screen at ${h}`);
+      }
+      console.log(`${w} x ${h}: die ${layout.die.b - layout.die.t} px, history ${layout.controls.history.b - layout.controls.history.t} px, largest empty band ${band} px`);
       for (const [id, c] of Object.entries(layout.controls)) {
         assert.ok(inside(c, screen), `the ${id} control at ${JSON.stringify(c)} leaves the frame`);
         // Not even a text's rectangle reaches under a control: a longer text would.
