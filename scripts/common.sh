@@ -273,6 +273,31 @@ end_run() {
   exit "$rc"
 }
 
+# Runs CTest on the build tree DIR (its other options after it). A test that
+# was skipped or did not run fails the run as a failed one does: it checked
+# nothing (the end-to-end tests skip where they find no screen of this run's
+# own). So does a tree with no tests at all.
+run_ctest() {
+  local dir="$1" junit rc notrun
+  shift
+  junit="$(mktemp)"
+  ctest --test-dir "$dir" --no-tests=error --output-junit "$junit" "$@"
+  rc=$?
+  notrun="$(sed -n 's/^.*<testcase name="\([^"]*\)".* status="\(notrun\|disabled\)".*$/\1 (\2)/p' "$junit" 2>/dev/null |
+    sed 's/(notrun)$/(skipped)/')"
+  if [ ! -s "$junit" ]; then
+    rm -f "$junit"
+    say "CTest wrote no results for ${dir#"$ROOT"/}"
+    return 1
+  fi
+  rm -f "$junit"
+  if [ -n "$notrun" ]; then
+    say "$(grep -c . <<<"$notrun") test(s) of ${dir#"$ROOT"/} did not run, and a test that did not run is no pass: $(echo $notrun)"
+    return 1
+  fi
+  return "$rc"
+}
+
 # The benchmark programs of bench/ (not built by build_win: they are no test).
 build_bench() {
   say "building the benchmark programs"

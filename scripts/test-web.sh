@@ -11,7 +11,7 @@ prepare_web_tests || exit 1
 
 echo "== web tests (headless Chromium $(/usr/lib/chromium/chromium --version 2>/dev/null | awk '{ print $2 }'), Node $(node --version))"
 start=$(date +%s)
-run_step ctest --test-dir "$WEB_DIR" -j "$JOBS" --output-on-failure
+run_step run_ctest "$WEB_DIR" -j "$JOBS" --output-on-failure
 rc=$?
 echo "test-web.sh: web tests took $(( $(date +%s) - start )) s"
 exit $rc

@@ -31,9 +31,9 @@ fi
 
 rc=0
 echo "== native tests (host g++, ASan + UBSan)"
-run_step ctest --test-dir "$NATIVE_DIR" -j "$JOBS" --output-on-failure --timeout 120 || rc=1
+run_step run_ctest "$NATIVE_DIR" -j "$JOBS" --output-on-failure --timeout 120 || rc=1
 echo "== Win32 and end-to-end tests (MinGW-w64, under Wine)"
-run_step ctest --test-dir "$WIN_DIR" -j "$JOBS" --output-on-failure --timeout 300 || rc=1
+run_step run_ctest "$WIN_DIR" -j "$JOBS" --output-on-failure --timeout 300 || rc=1
 stop_virtual_screen
 echo "== web build tests"
 run_step "$ROOT/scripts/test-web.sh" || rc=1

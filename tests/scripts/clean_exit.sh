@@ -9,14 +9,28 @@
 # environment (everything the run started inherits it), may still run, and
 # test.sh must not have needed its last resort for them; and nothing may be
 # left in /tmp, which each case gets a fresh one of where the system allows a
-# mount namespace (else: test.sh's own folder there must be gone).
+# mount namespace (else: test.sh's own folder there must be gone). A tree that
+# lives in /tmp stays in sight in that fresh one, at the same place.
+# Ctrl+C reaches the case as a terminal's does, to processes that do not ignore
+# it, even where this check was started with SIGINT ignored (a background job).
+# Last, the same check runs again from a copy of this tree in a folder under
+# /tmp whose name has a space, started through a symbolic link.
 # Needs the trees that test.sh builds (build/win, tests/web/node_modules).
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 
-# Outside /tmp, which a case may hide behind its own.
-CHECK_DIR="$(mktemp -d "$ROOT/build/clean-exit.XXXXXX")" || die "cannot make a folder in build/"
+# Where the tree really is: a case's fresh /tmp shows it there again if it is
+# in /tmp, with what it links to there (its build/, its node_modules).
+TREE="$(cd "$ROOT" && pwd -P)"
+KEEP=""
+for d in "$TREE" "$ROOT/build" "$ROOT/tests/web/node_modules"; do
+  d="$(cd "$d" 2>/dev/null && pwd -P)" || continue
+  case "$d/" in "$TREE"/?*) continue ;; /tmp/?*) KEEP+="$d"$'\n' ;; esac
+done
+# In the tree's build/, which a case's /tmp does not hide.
+CHECK_DIR="$(mktemp -d "$TREE/build/clean-exit.XXXXXX")" || die "cannot make a folder in build/"
 MARK="KESTRANE_CLEAN_CHECK=$CHECK_DIR"
+COPY_BASE=""
 
 # The ids of the processes that carry a case's mark. Only programs started
 # without the mark look: their own would match.
@@ -49,7 +63,7 @@ end_marked() {
 finish() {
   local rc=$? name
   for name in "${CASES_RUN[@]}"; do end_marked "$name"; done
-  rm -rf "$CHECK_DIR"
+  rm -rf "$CHECK_DIR" ${COPY_BASE:+"$COPY_BASE"}
   exit "$rc"
 }
 CASES_RUN=()
@@ -68,19 +82,52 @@ if ! "${PRIVATE[@]}" sh -c 'mount -t tmpfs kestrane-check /tmp' 2>/dev/null; the
   PRIVATE=()
   say "no mount namespace here: checking test.sh's own folder, not all of /tmp"
 fi
-# Runs the command given in the case's /tmp and lists what is in it afterwards.
+# The folders that a case's /tmp holds only to show the tree: each kept one
+# and the folders above it.
+SHOWN=""
+while IFS= read -r d; do
+  while [ "$d" != /tmp ] && [ -n "$d" ]; do SHOWN+="$d"$'\n'; d="${d%/*}"; done
+done <<<"${KEEP%$'\n'}"
+# Runs the command given in the case's /tmp and lists what is in it afterwards
+# (the kept trees' insides are not its own). The fresh /tmp is made aside, with
+# the kept trees bound into it while the real /tmp still shows them, and then
+# moved over /tmp.
 wrapper='
-  if [ -n "$PRIVATE" ]; then mount -t tmpfs -o mode=1777 kestrane-check /tmp || exit 99; fi
+  if [ -n "$PRIVATE" ]; then
+    mount -t tmpfs -o mode=1777 kestrane-check "$STAGE" || exit 99
+    while IFS= read -r d; do
+      [ -z "$d" ] || { mkdir -p "$STAGE${d#/tmp}" && mount --rbind "$d" "$STAGE${d#/tmp}"; } || exit 99
+    done <<<"$KEEP"
+    mount --move "$STAGE" /tmp || exit 99
+    cd "$TREE" || exit 99
+  fi
   "$@"
   rc=$?
-  if [ -n "$PRIVATE" ]; then find /tmp -mindepth 1 >"$LISTING"; fi
+  if [ -n "$PRIVATE" ]; then find /tmp -mindepth 1 -xdev >"$LISTING"; fi
   exit $rc'
+STAGE="$CHECK_DIR/stage"
+mkdir "$STAGE"
+
+# A terminal's Ctrl+C reaches processes that take SIGINT as it comes. Started
+# with it ignored (a background job of a script), this check gives a case the
+# default again; a case that cannot be given it is not run, and says why.
+DEFAULT_INT=(env --default-signal=INT)
+if ! "${DEFAULT_INT[@]}" true 2>/dev/null; then
+  DEFAULT_INT=(env)
+  if (( 0x$(awk '$1 == "SigIgn:" { print $2 }' /proc/$$/status) & 2 )); then
+    NO_INT="SIGINT is ignored here (inherited from what started this check), and this env has no --default-signal to give it back"
+  fi
+fi
 
 failures=0
 # name, what the stand-in does, how the run is ended, test.sh's exit code
 for c in "pass pass itself 0" "fail fail itself 1" "interrupt wait SIGINT-group 130" \
          "terminate wait SIGTERM 143"; do
   read -r name action how want <<<"$c"
+  if [ "$how" = SIGINT-group ] && [ -n "${NO_INT:-}" ]; then
+    echo "$name: not run: $NO_INT"
+    continue
+  fi
   CASES_RUN+=("$name")
   info="$CHECK_DIR/$name.info" out="$CHECK_DIR/$name.out" listing="$CHECK_DIR/$name.tmp"
   problems=()
@@ -88,9 +135,10 @@ for c in "pass pass itself 0" "fail fail itself 1" "interrupt wait SIGINT-group 
   case_tmp="$CHECK_DIR"
   [ ${#PRIVATE[@]} -gt 0 ] && case_tmp=/tmp
   set -m
-  env "$MARK/$name" KESTRANE_TEST_STUB="$ROOT/tests/scripts/clean_exit_stub.sh $action $info" \
-    PRIVATE="${PRIVATE[*]}" LISTING="$listing" TMPDIR="$case_tmp" \
-    ${PRIVATE[@]+"${PRIVATE[@]}"} bash -c "$wrapper" _ "$ROOT/scripts/test.sh" >"$out" 2>&1 </dev/null &
+  "${DEFAULT_INT[@]}" "$MARK/$name" \
+    KESTRANE_TEST_STUB="$(printf '%q ' "$TREE/tests/scripts/clean_exit_stub.sh" "$action" "$info")" \
+    PRIVATE="${PRIVATE[*]}" LISTING="$listing" TMPDIR="$case_tmp" STAGE="$STAGE" KEEP="$KEEP" TREE="$TREE" \
+    ${PRIVATE[@]+"${PRIVATE[@]}"} bash -c "$wrapper" _ "$TREE/scripts/test.sh" >"$out" 2>&1 </dev/null &
   group=$!
   set +m
   if [ "$how" != itself ]; then
@@ -131,7 +179,7 @@ for c in "pass pass itself 0" "fail fail itself 1" "interrupt wait SIGINT-group 
     problems+=("test.sh had to end leftovers of its run itself: $(grep "ending what is left" "$out")")
   if [ ${#PRIVATE[@]} -gt 0 ]; then
     # Xvfb makes the socket folder, and leaves it, empty.
-    extra="$(grep -vx '/tmp/.X11-unix' "$listing" 2>/dev/null)"
+    extra="$(grep -vxF -e /tmp/.X11-unix ${SHOWN:+-e "${SHOWN%$'\n'}"} "$listing" 2>/dev/null)"
     [ -f "$listing" ] || extra="(no listing)"
     [ -z "$extra" ] || problems+=("left in /tmp:"$'\n'"$extra")
   else
@@ -152,4 +200,22 @@ for c in "pass pass itself 0" "fail fail itself 1" "interrupt wait SIGINT-group 
   fi
   end_marked "$name"
 done
+
+# The same from a copy of the tree (its build/ and node_modules linked to this
+# tree's, which hold what the stand-in starts) in a folder under /tmp whose
+# name has a space, reached through a symbolic link.
+if [ -z "${KESTRANE_CLEAN_CHECK_COPY:-}" ]; then
+  COPY_BASE="$(mktemp -d /tmp/kestrane-copy.XXXXXX)" || die "cannot make a folder in /tmp"
+  copy="$COPY_BASE/kestrane oracle"
+  mkdir "$copy" &&
+    tar -C "$TREE" --exclude=./build --exclude=./tests/web/node_modules --exclude=./.git -cf - . |
+      tar -C "$copy" -xf - &&
+    ln -s "$(cd "$ROOT/build" && pwd -P)" "$copy/build" &&
+    ln -s "$(cd "$ROOT/tests/web/node_modules" && pwd -P)" "$copy/tests/web/node_modules" &&
+    ln -s "kestrane oracle" "$COPY_BASE/the oracle, linked" || die "cannot copy the tree to $copy"
+  echo "from a copy at '$COPY_BASE/the oracle, linked' (a link to '$copy'):"
+  KESTRANE_CLEAN_CHECK_COPY=1 "$COPY_BASE/the oracle, linked/tests/scripts/clean_exit.sh" 2>&1 |
+    sed 's/^/  /'
+  [ "${PIPESTATUS[0]}" = 0 ] || failures=$((failures + 1))
+fi
 [ "$failures" = 0 ]
