@@ -4,6 +4,7 @@
 #   test  run, and what the tests need (the default)
 #   web   the WebAssembly build and its browser tests
 # Usage: setup.sh [run|test|web]...
+#        setup.sh --list [run|test|web]...   prints the groups' packages, installs nothing
 set -euo pipefail
 
 RUN_PACKAGES=(
@@ -28,6 +29,8 @@ WEB_PACKAGES=(
   fonts-dejavu-core
 )
 
+list=""
+[ "${1:-}" != --list ] || { list=1; shift; }
 [ $# -gt 0 ] || set -- test
 wanted=()
 for group in "$@"; do
@@ -38,6 +41,11 @@ for group in "$@"; do
     *) echo "setup.sh: unknown group '$group' (run, test or web)" >&2; exit 2 ;;
   esac
 done
+
+if [ -n "$list" ]; then
+  printf '%s\n' "${wanted[@]}" | sort -u
+  exit 0
+fi
 
 missing=()
 for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
