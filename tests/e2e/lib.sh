@@ -98,7 +98,35 @@ wait_text() {
   fail "control $id never matched /$pattern/; it holds: $(probe text "$id")"
 }
 
-screenshot() { import -window root "$OUT_DIR/$1.png" 2>/dev/null || echo "no screenshot $1"; }
+# Saves the window's client area as it is on screen now to $OUT_DIR/NAME.png,
+# once two captures 0.3 s apart agree (nothing is still being painted).
+client_shot() {
+  local name="$1" dump w h ox oy t
+  dump=$(probe dump)
+  read -r w h <<<"$(sed -n 's/^client //p' <<<"$dump")"
+  read -r ox oy <<<"$(sed -n 's/^origin //p' <<<"$dump")"
+  for t in 1 2 3 4 5 6 7 8 9 10; do
+    import -window root -crop "${w}x$h+$ox+$oy" +repage "$OUT_DIR/$name.png" 2>/dev/null &&
+      [ -f "$OUT_DIR/$name.prev.png" ] &&
+      [ "$(compare -metric AE "$OUT_DIR/$name.png" "$OUT_DIR/$name.prev.png" null: 2>&1)" = 0 ] && break
+    mv -f "$OUT_DIR/$name.png" "$OUT_DIR/$name.prev.png" 2>/dev/null
+    sleep 0.3
+  done
+  rm -f "$OUT_DIR/$name.prev.png"
+  [ -f "$OUT_DIR/$name.png" ] || fail "no picture of the client area for $name"
+}
+
+# The client area as the program left it must be the frame it paints afresh at
+# this size, control by control and pixel by pixel: a resize or show that leaves
+# a stale frame shows here. Keeps both pictures, NAME.png and NAME-fresh.png.
+expect_fresh_frame() {
+  local what="$1" name="$2" differ
+  client_shot "$name"
+  probe repaint
+  client_shot "$name-fresh"
+  differ=$(compare -metric AE "$OUT_DIR/$name.png" "$OUT_DIR/$name-fresh.png" null: 2>&1)
+  [ "$differ" = 0 ] || fail "$what: $differ pixels of the client area differ from a fresh frame (see $OUT_DIR/$name.png and $name-fresh.png)"
+}
 
 # Closes as a user does (Alt+F4) and checks the exit code.
 close_app() {

@@ -278,7 +278,7 @@ static int Dump(HWND main) {
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         Out("usage: probe wait MS | dump | text ID | lines ID | focus | menu | enabled ID | where ID | watch MS [QUIET [question]]\n"
-            "       | setclip TEXT | setclip -f UTF8FILE | getclip | close | activate\n");
+            "       | setclip TEXT | setclip -f UTF8FILE | getclip | close | activate | repaint | iconic | restore\n");
         return 2;
     }
     const wchar_t* cmd = argv[1];
@@ -374,6 +374,21 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (wcscmp(cmd, L"activate") == 0) {
         SetForegroundWindow(main);
+        return 0;
+    }
+    // Has the window paint a whole frame afresh, controls included, and returns
+    // once it has: what the screen holds then is a fresh frame at this size.
+    if (wcscmp(cmd, L"repaint") == 0) {
+        RedrawWindow(main, NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, NULL);
+        return 0;
+    }
+    if (wcscmp(cmd, L"iconic") == 0) {
+        OutF("%ld\n", IsIconic(main) ? 1 : 0);
+        return 0;
+    }
+    if (wcscmp(cmd, L"restore") == 0) {
+        ShowWindowAsync(main, SW_RESTORE);
         return 0;
     }
     if (wcscmp(cmd, L"close") == 0) {

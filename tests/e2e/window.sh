@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The frame: dragging it (and maximise, restore) lays the four controls out for the
-# new client size and repaints; it never gets below 860 x 650; closing in the
-# middle of a roll still exits with 0.
+# The frame: dragging it (and maximise, restore, minimise and restore) lays the
+# four controls out for the new client size and repaints the whole client area:
+# each time, what is on screen is compared with a frame painted afresh at that
+# size. It never gets below 860 x 650; closing in the middle of a roll still
+# exits with 0.
 source "$(dirname "$0")/lib.sh"
 WATCH="$OUT_DIR/window-watch.txt"
 MIN_W=860
@@ -87,7 +89,7 @@ for drag_case in "corner 282 160" "corner -900 -800" "right 140 0" "bottom 0 250
   drag "$x" "$y" $((x + dx)) $((y + dy))
   wait_rect "$nl $nt $nr $nb" "drag of the $part by $dx,$dy"
   check_layout "after dragging the $part by $dx,$dy"
-  screenshot "window-$part-$dx-$dy"
+  expect_fresh_frame "after dragging the $part by $dx,$dy" "window-$part-$dx-$dy"
   read -r l t r b <<<"$(probe where 0)"
   echo "drag $part by $dx,$dy: $((r - l)) x $((b - t)) at $l,$t, laid out"
 done
@@ -103,6 +105,7 @@ until [ "$(probe where 0)" != "$before" ]; do
   sleep 0.05
 done
 check_layout "maximised"
+expect_fresh_frame "maximised" window-maximised
 read -r w h <<<"$(probe dump | sed -n 's/^client //p')"
 [ "$w" -gt 1500 ] && [ "$h" -gt 1000 ] || fail "maximised client is only $w x $h"
 xdotool key alt+space
@@ -110,7 +113,20 @@ wait_probe 20 1 menu
 xdotool key r
 wait_rect "$before" "restore"
 check_layout "restored"
-echo "maximise (client $w x $h) and restore: laid out"
+expect_fresh_frame "restored" window-restored
+echo "maximise (client $w x $h) and restore: laid out, whole frames"
+
+# Minimise from the window menu, then restore as the task bar does.
+xdotool key alt+space
+wait_probe 20 1 menu
+xdotool key n
+wait_probe 20 1 iconic
+probe restore
+wait_probe 20 0 iconic
+wait_rect "$before" "restore after minimising"
+check_layout "restored after minimising"
+expect_fresh_frame "restored after minimising" window-unminimised
+echo "minimise and restore: laid out, whole frame"
 
 # Alt+F4 in the middle of a roll: the window goes before the roll ends, and the
 # exit code is 0. The key goes once the watch has seen the roll start.

@@ -270,3 +270,34 @@ TEST_F(Loop, EmptyQuestionIsUnspoken) {
     const std::wstring box = TextOf(historyEdit);
     EXPECT_NE(std::wstring::npos, box.find(L"   |   An unspoken question\r\n"));
 }
+
+// The Windows program keeps a question's UTF-16 units as typed: a lone
+// surrogate at either end of the high and low ranges, and their neighbours
+// outside them, reach the history line unchanged, as do the pairs made of the
+// ranges' ends (U+10000 and U+10FFFF).
+TEST_F(Loop, SurrogateRangeEndsReachTheHistoryAsTyped) {
+    const std::vector<std::vector<wchar_t>> cases = {
+        {0xD7FF}, {0xD800}, {0xDBFF}, {0xDC00}, {0xDFFF}, {0xE000},
+        {0xD800, 0xDC00}, {0xDBFF, 0xDFFF}, {0xDFFF, 0xD800}, {0xDC00, 0xDBFF},
+    };
+    for (const std::vector<wchar_t>& units : cases) {
+        std::wstring question = L"a";
+        question.append(units.begin(), units.end());
+        question += L"b";
+        SCOPED_TRACE(testing::Message() << std::hex << (unsigned)units[0] << " x" << units.size());
+        SetWindowTextW(questionEdit, L"");
+        SetFocus(questionEdit);
+        for (wchar_t c : question) SendMessageW(questionEdit, WM_CHAR, c, 1);
+        ASSERT_EQ(question, TextOf(questionEdit));
+        SendMessageW(mainWindow, WM_COMMAND, IDC_ROLL, 0);
+        EXPECT_EQ(question, std::wstring(rollQuestion));
+        for (int tick = 0; tick < ROLL_TICKS && oracleState.rolling; ++tick) {
+            SendMessageW(mainWindow, WM_TIMER, ROLL_TIMER_ID, 0);
+        }
+        ASSERT_EQ(0, oracleState.rolling);
+        const std::wstring box = TextOf(historyEdit);
+        const std::wstring line = box.substr(0, box.find(L"\r\n"));
+        ASSERT_GE(line.size(), question.size());
+        EXPECT_EQ(question, line.substr(line.size() - question.size()));
+    }
+}

@@ -31,3 +31,50 @@ TEST_F(ShownWindow, PaintsTheComposedFrameInEveryState) {
     ResizeOuter(1300, 900);
     EXPECT_EQ(0, Mismatches("result after resizing"));
 }
+
+// Each way the frame changes size or comes back, and nothing but the program's
+// own handling to repaint it: the screen must then hold a fresh frame of the
+// new size. Class style 0 gives no repaint on resize, so the program's own
+// invalidation is all there is (a shrink invalidates nothing by itself).
+TEST_F(ShownWindow, RepaintsTheWholeFrameAfterEveryResize) {
+    struct Case {
+        const char* what;
+        int width, height;  // outer size; 0: a show command instead
+        int show;
+    };
+    const Case cases[] = {
+        {"shrunk both ways", 900, 680, 0},
+        {"shrunk in width", 870, 680, 0},
+        {"shrunk in height", 870, 655, 0},
+        {"grown both ways", 1300, 900, 0},
+        {"grown in width", 1450, 900, 0},
+        {"grown in height", 1450, 1000, 0},
+        {"narrower and taller", 1100, 1050, 0},
+        {"maximised", 0, 0, SW_MAXIMIZE},
+        {"restored from maximised", 0, 0, SW_RESTORE},
+        {"minimised", 0, 0, SW_MINIMIZE},
+        {"restored from minimised", 0, 0, SW_RESTORE},
+    };
+    ShowAndActivate();
+    oracleState = OracleState{11, 0, 1, 0, 28};
+    ASSERT_EQ(0, Mismatches("result"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.width) {
+            ResizeOuter(c.width, c.height);
+            RECT r;
+            GetWindowRect(mainWindow, &r);
+            ASSERT_EQ(c.width, r.right - r.left);
+            ASSERT_EQ(c.height, r.bottom - r.top);
+        } else {
+            ShowWindow(mainWindow, c.show);
+        }
+        Pump(100);
+        if (c.show == SW_MINIMIZE) {
+            EXPECT_TRUE(IsIconic(mainWindow));
+            continue;
+        }
+        EXPECT_EQ(c.show == SW_MAXIMIZE, IsZoomed(mainWindow) != FALSE);
+        EXPECT_EQ(0, ScreenPixelsUnlikeTheComposedFrame(c.what));
+    }
+}

@@ -70,3 +70,55 @@ TEST(Startup, ShowsPaintsRunsAndExitsWithZeroOnClose) {
     EXPECT_EQ(28, ticksBeforeClose) << "the roll's timer ticks came through the loop";
     EXPECT_FALSE(IsWindow(mainWindow));
 }
+
+// The show command the starter passes (`start /min`, a shortcut set to run
+// maximised) is the one the window takes at start, and what it shows then, and
+// once restored, is the whole frame.
+TEST(Startup, ShowsTheWindowAsItsStarterAsks) {
+    struct Case {
+        int show;
+        bool visible, iconic, zoomed;
+    };
+    static const Case cases[] = {
+        {SW_SHOWNORMAL, true, false, false},    {SW_SHOWMINNOACTIVE, true, true, false},
+        {SW_SHOWMINIMIZED, true, true, false},  {SW_MINIMIZE, true, true, false},
+        {SW_SHOWMAXIMIZED, true, false, true},  {SW_SHOWNOACTIVATE, true, false, false},
+        {SW_HIDE, false, false, false},
+    };
+    static struct Seen {
+        bool ran, visible, iconic, zoomed;
+        int unpainted, restoredUnpainted;
+        RECT restored;
+    } seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.show);
+        ResetOracleState();
+        seen = Seen{false, false, false, false, -2, -2, {0, 0, 0, 0}};
+        SetTimer(NULL, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+            if (!seen.ran) {
+                seen.ran = true;
+                seen.visible = IsWindowVisible(mainWindow) != FALSE;
+                seen.iconic = IsIconic(mainWindow) != FALSE;
+                seen.zoomed = IsZoomed(mainWindow) != FALSE;
+                if (seen.visible && !seen.iconic) seen.unpainted = ScreenPixelsUnlikeTheComposedFrame("at start");
+                ShowWindow(mainWindow, SW_RESTORE);
+                return;
+            }
+            KillTimer(NULL, id);
+            GetWindowRect(mainWindow, &seen.restored);
+            seen.restoredUnpainted = ScreenPixelsUnlikeTheComposedFrame("restored");
+            PostMessageW(mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        EXPECT_EQ(0, wWinMain(GetModuleHandleW(NULL), NULL, (PWSTR)L"", c.show));
+        ASSERT_TRUE(seen.ran);
+        EXPECT_EQ(c.visible, seen.visible);
+        EXPECT_EQ(c.iconic, seen.iconic);
+        EXPECT_EQ(c.zoomed, seen.zoomed);
+        if (c.visible && !c.iconic) {
+            EXPECT_EQ(0, seen.unpainted) << "the first frame is not whole";
+        }
+        EXPECT_EQ(1020, seen.restored.right - seen.restored.left);
+        EXPECT_EQ(740, seen.restored.bottom - seen.restored.top);
+        EXPECT_EQ(0, seen.restoredUnpainted) << "the restored window does not hold the whole frame";
+    }
+}

@@ -195,6 +195,56 @@ TEST_F(WebSurfaceTest, ClipIsTheContextsOwnCopyCutToThePixel) {
     GfxDeleteObject(decoy);
 }
 
+// A pixel exactly on a face's edge: in on a top or left edge, out on a bottom,
+// right or sloping right one, whichever way round the corners are given, and
+// a pixel on a corner only where both its edges let it in. Rows of lines across
+// each triangle; '#' marks the pixels that get through, from (0, 0).
+TEST_F(WebSurfaceTest, ClipTakesPixelsOnTopAndLeftEdgesOnly) {
+    struct ClipCase {
+        const char* name;
+        GfxPoint corners[3];
+        std::vector<const char*> rows;
+    };
+    const ClipCase cases[] = {
+        {"left and bottom edges, sloping right edge", {{0, 0}, {4, 4}, {0, 4}},
+         {".....", "#....", "##...", "###..", "....."}},
+        {"top and right edges, sloping left edge", {{0, 0}, {4, 0}, {4, 4}},
+         {"####.", ".###.", "..##.", "...#.", "....."}},
+        {"left edge, two sloping right edges", {{0, 0}, {6, 2}, {0, 4}},
+         {".......", "###....", "######.", "###....", "......."}},
+        {"two sloping left edges, right edge", {{6, 0}, {6, 4}, {0, 2}},
+         {".......", "...###.", "######.", "...###.", "......."}},
+        {"top edge, two sloping edges", {{0, 0}, {6, 0}, {3, 3}},
+         {"######.", ".####..", "..##...", "......."}},
+        {"bottom edge, two sloping edges", {{3, 0}, {6, 3}, {0, 3}},
+         {".......", "..##...", ".####..", "......."}},
+        {"flat: all corners on one line", {{0, 0}, {3, 3}, {6, 6}}, {"......."}},
+    };
+    for (const ClipCase& c : cases) {
+        for (int winding = 0; winding < 2; ++winding) {
+            SCOPED_TRACE(std::string(c.name) + (winding ? ", other winding" : ""));
+            GfxPoint corners[3] = {c.corners[0], c.corners[1], c.corners[2]};
+            if (winding) std::swap(corners[1], corners[2]);
+            const int saved = GfxSaveDC(dc);
+            GfxObject region = GfxCreatePolygonRgn(corners, 3, GFX_WINDING);
+            GfxSelectClipRgn(dc, region);
+            GfxDeleteObject(region);
+            page.clear();
+            std::vector<GfxRect> rows;
+            for (int y = -1; y <= 8; ++y) rows.push_back(GfxRect{-2, y, 10, y});
+            Lines(rows, INK);
+            GfxRestoreDC(dc, saved);
+            PixelSet want;
+            for (int y = 0; y < (int)c.rows.size(); ++y) {
+                for (int x = 0; c.rows[y][x]; ++x) {
+                    if (c.rows[y][x] == '#') want.insert({x, y});
+                }
+            }
+            EXPECT_EQ(want, Pixels(INK));
+        }
+    }
+}
+
 TEST_F(WebSurfaceTest, RestoreBringsBackSelectionColoursAndClip) {
     GfxObject font = WebCreateFont(-18, 400, L"Segoe UI");
     const int32_t fontId = Last("font")->args[0];
