@@ -4,8 +4,11 @@
 //
 // A draw stuck on some faces, a wrong modulus, a generator that repeats or
 // leaves the value unwritten shows at once. The bias the rejection rule
-// removes (one part in 214748364 per face) does not: the rule is checked value
-// by value in the core's own tests.
+// removes (one part in 214748364 per face) does not, so neither does a
+// rejection bound off by one (4294967280 accepted, or 4294967279 refused) nor
+// no rejection at all: the value table of RollCycle.DrawnValuesAndRejection
+// (tests/native/roll_test.cpp) catches each of these, and the soak test's
+// rejected draws (tests/native/soak_test.cpp) an accepted 4294967280.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';

@@ -4,8 +4,11 @@
 // What this can and cannot see: a draw stuck on some faces, a wrong modulus or a
 // broken generator shows at once. The bias that the rejection rule removes (the
 // 16 highest of 2^32 values favouring faces 1 to 16 by one part in 214748364)
-// does not: it moves each count by about 0.0002 in a million. The rule itself is
-// checked value by value in tests/native/roll_test.cpp.
+// does not: it moves each count by about 0.0002 in a million. So a rejection
+// bound off by one (4294967280 accepted, or 4294967279 refused), or no
+// rejection at all, passes here; the value table of RollCycle.DrawnValuesAndRejection
+// (tests/native/roll_test.cpp) catches each of these, and the soak test's
+// rejected draws (tests/native/soak_test.cpp) an accepted 4294967280.
 #include <windows.h>
 
 #include <gtest/gtest.h>

@@ -89,11 +89,22 @@ TEST(Startup, ShowsTheWindowAsItsStarterAsks) {
         bool ran, visible, iconic, zoomed;
         int unpainted, restoredUnpainted;
         RECT restored;
+        bool tookMessage, pendingPaintAtFirstMessage;
     } seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.show);
         ResetOracleState();
-        seen = Seen{false, false, false, false, -2, -2, {0, 0, 0, 0}};
+        seen = Seen{false, false, false, false, -2, -2, {0, 0, 0, 0}, false, false};
+        // The first message the loop takes once the window shows: by then the
+        // first frame must be painted (UpdateWindow), not waiting in the queue.
+        HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, [](int code, WPARAM w, LPARAM l) -> LRESULT {
+            if (code == HC_ACTION && !seen.tookMessage && mainWindow && IsWindowVisible(mainWindow)) {
+                seen.tookMessage = true;
+                seen.pendingPaintAtFirstMessage = GetUpdateRect(mainWindow, NULL, FALSE) != FALSE;
+            }
+            return CallNextHookEx(NULL, code, w, l);
+        }, NULL, GetCurrentThreadId());
+        ASSERT_NE(nullptr, hook);
         SetTimer(NULL, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
             if (!seen.ran) {
                 seen.ran = true;
@@ -110,12 +121,15 @@ TEST(Startup, ShowsTheWindowAsItsStarterAsks) {
             PostMessageW(mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
         });
         EXPECT_EQ(0, wWinMain(GetModuleHandleW(NULL), NULL, (PWSTR)L"", c.show));
+        UnhookWindowsHookEx(hook);
         ASSERT_TRUE(seen.ran);
         EXPECT_EQ(c.visible, seen.visible);
         EXPECT_EQ(c.iconic, seen.iconic);
         EXPECT_EQ(c.zoomed, seen.zoomed);
         if (c.visible && !c.iconic) {
             EXPECT_EQ(0, seen.unpainted) << "the first frame is not whole";
+            EXPECT_TRUE(seen.tookMessage);
+            EXPECT_FALSE(seen.pendingPaintAtFirstMessage) << "the first frame was left to the loop";
         }
         EXPECT_EQ(1020, seen.restored.right - seen.restored.left);
         EXPECT_EQ(740, seen.restored.bottom - seen.restored.top);
