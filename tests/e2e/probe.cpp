@@ -275,10 +275,41 @@ static int Dump(HWND main) {
     return 0;
 }
 
+// Starts EXE as a starter that asks for a show command does (`start /min`, a
+// shortcut set to run minimised), waits for it and exits with its exit code.
+// The program is in a job that ends with this process: ending the launcher by
+// its id ends the program too.
+static int Launch(int show, const wchar_t* exe) {
+    HANDLE job = CreateJobObjectW(NULL, NULL);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
+    ZeroMemory(&limits, sizeof limits);
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    STARTUPINFOW start;
+    ZeroMemory(&start, sizeof start);
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESHOWWINDOW;
+    start.wShowWindow = (WORD)show;
+    PROCESS_INFORMATION process;
+    static wchar_t line[MAX_PATH + 2];
+    swprintf(line, MAX_PATH + 2, L"\"%ls\"", exe);
+    if (!CreateProcessW(exe, line, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, NULL, &start, &process)) {
+        Out("cannot start the program\n");
+        return 125;
+    }
+    AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 126;
+    GetExitCodeProcess(process.hProcess, &code);
+    return (int)code;
+}
+
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         Out("usage: probe wait MS | dump | text ID | lines ID | focus | menu | enabled ID | where ID | watch MS [QUIET [question]]\n"
-            "       | setclip TEXT | setclip -f UTF8FILE | getclip | close | activate | repaint | iconic | restore\n");
+            "       | setclip TEXT | setclip -f UTF8FILE | getclip | close | activate | repaint | iconic | restore\n"
+            "       | launch SHOW EXE\n");
         return 2;
     }
     const wchar_t* cmd = argv[1];
@@ -309,6 +340,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         return SetClipboardText(text);
     }
+    if (wcscmp(cmd, L"launch") == 0 && argc > 3) return Launch(_wtoi(argv[2]), argv[3]);
     if (wcscmp(cmd, L"getclip") == 0) return PrintClipboardText();
     HWND main = FindOracle();
     if (!main) {
