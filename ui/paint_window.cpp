@@ -11,12 +11,13 @@
 #include "die/view.h"
 #include "oracle/outcome.h"
 #include "oracle/roll.h"
+#include "ui/app_info.h"
 #include "ui/ui_resources.h"
 
 namespace {
 
 const wchar_t FOOTER_TEXT[] =
-    L"Crafted by Voskari Story Tools  |  voskari.example/oracle  |  Space to roll  |  v1.1.0";
+    L"Crafted by Voskari Story Tools  |  voskari.example/oracle  |  Space to roll  |  v" APP_VERSION;
 
 GfxColor CaptionColour() { return GfxRgb(215, 183, 124); }
 GfxColor BrightColour() { return GfxRgb(241, 236, 225); }
@@ -36,7 +37,7 @@ void ComposeFrameAt(GfxDC* back, const FrameLayout& f, const DiePose& pose) {
     GfxFillRect(back, &client, uiResources.backgroundBrush);
 
     Item(back, uiResources.smallFont, CaptionColour(), L"VOSKARI / STORY TOOLS", f.header);
-    Item(back, uiResources.titleFont, BrightColour(), L"The Kestrane D20 Oracle", f.title);
+    Item(back, uiResources.titleFont, BrightColour(), L"" APP_TITLE, f.title);
 
     PaintDie(back,
              ComputeDieViewAt(pose.face, pose.rolling, pose.tick, f.dieScale, f.dieX, f.dieY),

@@ -1,8 +1,9 @@
 #include "win32/shell.h"
 #include "oracle/roll.h"
+#include "ui/app_info.h"
 
 const wchar_t MAIN_WINDOW_CLASS[] = L"KestraneNativeOracle";
-const wchar_t MAIN_WINDOW_TITLE[] = L"The Kestrane D20 Oracle";
+const wchar_t MAIN_WINDOW_TITLE[] = L"" APP_TITLE;
 
 ATOM RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSEXW wc;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/app_info.h"
 #include "ui/paint_window.h"
 #include "ui/ui_resources.h"
 #include "die/model.h"
@@ -48,7 +49,7 @@ const GfxColor CAPTION = GfxRgb(215, 183, 124);
 const GfxColor BRIGHT = GfxRgb(241, 236, 225);
 const GfxColor MUTED = GfxRgb(183, 173, 157);
 const wchar_t* const FOOTER =
-    L"Crafted by Voskari Story Tools  |  voskari.example/oracle  |  Space to roll  |  v1.1.0";
+    L"Crafted by Voskari Story Tools  |  voskari.example/oracle  |  Space to roll  |  v" APP_VERSION;
 
 struct PanelItem {
     std::wstring text;
@@ -62,7 +63,7 @@ std::vector<PanelItem> ExpectedPanel(const DisplayState& s, int32_t w, int32_t h
     const int32_t x = w / 2 + 20;
     return {
         {L"VOSKARI / STORY TOOLS", uiResources.smallFont, CAPTION, {35, 28, 500, 52}, 0},
-        {L"The Kestrane D20 Oracle", uiResources.titleFont, BRIGHT, {35, 73, w - 20, 128}, 0},
+        {L"" APP_TITLE, uiResources.titleFont, BRIGHT, {35, 73, w - 20, 128}, 0},
         {L"YOUR QUESTION (OPTIONAL)", uiResources.smallFont, CAPTION, {x, 146, w - 35, 172}, 0},
         {s.headline, uiResources.headlineFont, BRIGHT, {x, 295, w - 25, 345}, 0},
         {s.faceLine, uiResources.smallFont, CAPTION, {x, 351, w - 25, 377}, 0},

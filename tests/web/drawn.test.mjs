@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite } from './harness.mjs';
+import { TITLE } from './oracle-texts.mjs';
 import { DRAWING, FORCED_FACES, MANUAL_TICKS, takeDrawing, readLayout, overlaps, inside } from './recorder.mjs';
 
 const suite = oracleSuite();
@@ -452,7 +453,7 @@ async function outlineWidth(page, frame) {
 // name, text, rectangle, flags, font (by its use)
 const PROBES = [
   ['a word wider than its rectangle', 'Unbreakable', [100, 100, 160, 140], DT.WORDBREAK, 'body'],
-  ['centred and wider than its rectangle', 'The Kestrane D20 Oracle', [100, 150, 300, 200], DT.CENTER, 'title'],
+  ['centred and wider than its rectangle', TITLE, [100, 150, 300, 200], DT.CENTER, 'title'],
   ['more lines than fit', 'one two three four five six seven', [100, 220, 200, 260], DT.WORDBREAK, 'body'],
   ['centred in too low a rectangle', 'Maybe, but...', [100, 300, 300, 310], DT.CENTER | DT.VCENTER | DT.SINGLELINE, 'headline'],
   ['line breaks, no wrap', 'first line\nsecond line', [400, 100, 700, 160], 0, 'body'],

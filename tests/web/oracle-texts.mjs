@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+
 // What the oracle shows, by face index 0..19, as the users see it.
 const GROUPS = [
   // [first face index, last, label, guidance]
@@ -23,7 +25,9 @@ export const labelOf = (faceIndex) => group(faceIndex)[2];
 export const guidanceOf = (faceIndex) => group(faceIndex)[3];
 export const faceLine = (faceIndex) => `FACE ${faceIndex + 1} / 20`;
 
-export const TITLE = 'The Kestrane D20 Oracle';
+// The title is the one project() in CMakeLists.txt gives the program and the page.
+const CMAKE_LISTS = readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
+export const TITLE = CMAKE_LISTS.match(/^project\([^)]*\bDESCRIPTION "([^"]+)"/m)[1];
 export const ROLL_CAPTION = 'Roll the Oracle';
 export const SOUND_OFF = 'Sound: Off';
 export const SOUND_ON = 'Sound: On';

@@ -4,7 +4,7 @@ as XML: a standalone UTF-8 document whose assembly holds exactly the identity
 and the asInvoker request, and declares nothing else: no common-controls
 dependency, no DPI awareness, no supported-OS list, no stray attribute.
 
-Usage: check_manifest.py EXE
+Usage: check_manifest.py EXE VERSION   (VERSION: the four parts, 1.2.3.0)
 """
 import subprocess
 import sys
@@ -13,18 +13,20 @@ import xml.etree.ElementTree as ET
 V1 = "{urn:schemas-microsoft-com:asm.v1}"
 V3 = "{urn:schemas-microsoft-com:asm.v3}"
 
-# Each element: its tag, its attributes exactly, its children in order.
-EXPECTED = (V1 + "assembly", {"manifestVersion": "1.0"}, [
-    (V1 + "assemblyIdentity", {"version": "1.1.0.0", "processorArchitecture": "amd64",
-                               "name": "Voskari.Kestrane", "type": "win32"}, []),
-    (V3 + "trustInfo", {}, [
-        (V3 + "security", {}, [
-            (V3 + "requestedPrivileges", {}, [
-                (V3 + "requestedExecutionLevel", {"level": "asInvoker", "uiAccess": "false"}, []),
+# Each element: its tag, its attributes exactly, its children in order; the
+# version is the project's, in four parts.
+def expected(version):
+    return (V1 + "assembly", {"manifestVersion": "1.0"}, [
+        (V1 + "assemblyIdentity", {"version": version, "processorArchitecture": "amd64",
+                                   "name": "Voskari.Kestrane", "type": "win32"}, []),
+        (V3 + "trustInfo", {}, [
+            (V3 + "security", {}, [
+                (V3 + "requestedPrivileges", {}, [
+                    (V3 + "requestedExecutionLevel", {"level": "asInvoker", "uiAccess": "false"}, []),
+                ]),
             ]),
         ]),
-    ]),
-])
+    ])
 
 
 def mismatches(element, expected, path=""):
@@ -63,7 +65,7 @@ def main():
     except ET.ParseError as e:
         print(f"not well-formed XML: {e}")
         return 1
-    problems += mismatches(root, EXPECTED)
+    problems += mismatches(root, expected(sys.argv[2]))
     for p in problems:
         print(p)
     if problems:

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/app_info.h"
+
 namespace {
 
 const WORD US_ENGLISH = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
@@ -114,10 +116,13 @@ TEST_F(Resources, VersionBlock) {
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", (void**)&fixed, &len));
     ASSERT_EQ(sizeof(VS_FIXEDFILEINFO), len);
     EXPECT_EQ(0xFEEF04BDu, fixed->dwSignature);
-    EXPECT_EQ(0x00010001u, fixed->dwFileVersionMS);
-    EXPECT_EQ(0u, fixed->dwFileVersionLS);
-    EXPECT_EQ(0x00010001u, fixed->dwProductVersionMS);
-    EXPECT_EQ(0u, fixed->dwProductVersionLS);
+    // Major and minor, then patch and a zero, as project() in CMakeLists.txt names them.
+    const DWORD versionMS = ((DWORD)APP_VERSION_MAJOR << 16) | (DWORD)APP_VERSION_MINOR;
+    const DWORD versionLS = (DWORD)APP_VERSION_PATCH << 16;
+    EXPECT_EQ(versionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(versionLS, fixed->dwFileVersionLS);
+    EXPECT_EQ(versionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(versionLS, fixed->dwProductVersionLS);
     EXPECT_EQ(0u, fixed->dwFileFlagsMask);
     EXPECT_EQ(0u, fixed->dwFileFlags);
     EXPECT_EQ((DWORD)VOS_NT_WINDOWS32, fixed->dwFileOS);
@@ -131,9 +136,9 @@ TEST_F(Resources, VersionBlock) {
     EXPECT_EQ(0x04B00409u, *translation);
 
     const std::pair<const wchar_t*, const wchar_t*> strings[] = {
-        {L"FileDescription", L"The Kestrane D20 Oracle"},
-        {L"ProductName", L"The Kestrane D20 Oracle"},
-        {L"FileVersion", L"1.1.0"},
+        {L"FileDescription", L"" APP_TITLE},
+        {L"ProductName", L"" APP_TITLE},
+        {L"FileVersion", L"" APP_VERSION},
         {L"OriginalFilename", L"KestraneOracle.exe"},
     };
     for (const auto& s : strings) {
@@ -168,14 +173,14 @@ TEST_F(Resources, VersionBlock) {
         << "one string table";
 }
 
-// One manifest, the source file byte for byte; what it declares is checked as
-// XML by check_manifest.py.
-TEST_F(Resources, ManifestIsTheSourceFile) {
+// One manifest, byte for byte the file CMake writes from res/app.manifest.in;
+// what it declares is checked as XML by check_manifest.py.
+TEST_F(Resources, ManifestIsTheWrittenFile) {
     EXPECT_EQ(1, CountNames(RT_MANIFEST));
     EXPECT_EQ(std::vector<WORD>{US_ENGLISH}, Languages(RT_MANIFEST, 1));
     std::vector<BYTE> manifest = Load(RT_MANIFEST, 1);
     ASSERT_FALSE(manifest.empty());
-    FILE* f = _wfopen(KESTRANE_SOURCE_DIR L"/res/app.manifest", L"rb");
+    FILE* f = _wfopen(KESTRANE_GENERATED_DIR L"/res/app.manifest", L"rb");
     ASSERT_NE(nullptr, f);
     std::vector<BYTE> source(8192);
     source.resize(fread(source.data(), 1, source.size(), f));

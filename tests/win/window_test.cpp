@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ui/app_info.h"
 #include "ui/ui_resources.h"
 #include "oracle/roll.h"
 #include "win/win_fixture.h"
@@ -68,7 +69,7 @@ TEST_F(MainWindow, WindowClassAndFrame) {
     EXPECT_EQ(0, wc.cbClsExtra);
     EXPECT_EQ(0, wc.cbWndExtra);
     EXPECT_EQ(nullptr, wc.lpszMenuName);
-    EXPECT_EQ(L"The Kestrane D20 Oracle", TextOf(mainWindow));
+    EXPECT_EQ(L"" APP_TITLE, TextOf(mainWindow));
     const DWORD style = (DWORD)GetWindowLongW(mainWindow, GWL_STYLE);
     EXPECT_EQ((DWORD)WS_OVERLAPPEDWINDOW, style & (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN));
     RECT r;
