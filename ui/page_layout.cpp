@@ -15,11 +15,13 @@ int32_t LinesFor(int32_t textWidth, int32_t columnWidth, int32_t most) {
     return lines > most ? most : lines;
 }
 
-// Line heights of the fonts as the page draws them, with a little room.
+// Line heights of the fonts as the page draws them, with room for the
+// browsers that round the font's ascent and descent each up to whole pixels
+// (the title's 34 px then needs 41).
 const int32_t SMALL_LINE = 18;
 const int32_t BODY_LINE = 22;
 const int32_t HEADLINE_LINE = 40;
-const int32_t TITLE_LINE = 40;
+const int32_t TITLE_LINE = 42;
 // The longest guidance and the footer, in body and small pixels, generously.
 const int32_t GUIDANCE_WIDTH = 600;
 const int32_t FOOTER_WIDTH = 700;

@@ -65,14 +65,28 @@ async function run() {
   bindCore(instance.exports);
 
   let sized = [0, 0, 0];
-  function resize() {
+  let before = null;
+  function resize(scrollBar = false) {
     const [w, h] = viewport();
     const ratio = window.devicePixelRatio || 1;
-    if (w === sized[0] && h === sized[1] && ratio === sized[2]) return;
+    const same = (s) => w === s[0] && h === s[1] && ratio === s[2];
+    if (same(sized)) return;
+    // A frame that needs a scroll bar at one width and none beside it would
+    // flip between the two for ever: it keeps the narrower.
+    if (scrollBar && before && same(before) && w > sized[0]) return;
+    before = sized;
     sized = [w, h, ratio];
     surface.setRatio(ratio);
     wasm.oracle_size(w, h);
   }
+  // A scroll bar coming or going resizes no window, only the page. Laid out
+  // in the observer's own callback, the frame could bring or take the scroll
+  // bar again at once, which browsers report as an error: lay out at the next
+  // frame instead.
+  let observed = 0;
+  const observer = new ResizeObserver(() => {
+    if (!observed) observed = requestAnimationFrame(() => { observed = 0; resize(true); });
+  });
 
   wasm.__wasm_call_ctors?.();
   controls.bind();
@@ -80,8 +94,8 @@ async function run() {
   controls.setFont(text.fontCss(wasm.oracle_control_font()));
   controls.listen();
   // A window resize, a zoom, or a scroll bar coming or going.
-  window.addEventListener('resize', resize);
-  new ResizeObserver(resize).observe(document.documentElement);
+  window.addEventListener('resize', () => resize());
+  observer.observe(document.documentElement);
   // Without motion the die stands still through a roll: the roll keeps its
   // time, its beeps and its texts, and the die shows the answer at the end.
   const still = window.matchMedia('(prefers-reduced-motion: reduce)');

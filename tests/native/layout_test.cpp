@@ -236,10 +236,10 @@ TEST(PageLayoutTest, UprightTabletsUseTheirHeight) {
         int32_t side;      // the die's side, worked out from the column's rows
         int32_t historyH;  // the history box's height
     };
-    // 768 x 1024 has no room beyond the column's die; 820 x 1180 has 144 px,
-    // shared half and half; 1024 x 1366 has 330, of which the die takes 160
+    // 768 x 1024 has no room beyond the column's die; 820 x 1180 has 142 px,
+    // shared half and half; 1024 x 1366 has 328, of which the die takes 160
     // (up to the column's 600 px width) and the history the rest.
-    const Tablet kTablets[] = {{768, 1024, 440, 140}, {820, 1180, 512, 212}, {1024, 1366, 600, 310}};
+    const Tablet kTablets[] = {{768, 1024, 440, 140}, {820, 1180, 511, 211}, {1024, 1366, 600, 308}};
     for (const Tablet& t : kTablets) {
         SCOPED_TRACE(testing::Message() << t.w << " x " << t.h);
         const FrameLayout f = ComputePageLayout(t.w, t.h);
