@@ -91,14 +91,15 @@ done <<<"${KEEP%$'\n'}"
 # Runs the command given in the case's /tmp and lists what is in it afterwards
 # (the kept trees' insides are not its own). The fresh /tmp is made aside, with
 # the kept trees bound into it while the real /tmp still shows them, and then
-# moved over /tmp.
+# moved over /tmp. Its mounts write no table (-n): a user's namespace may not
+# write mount's own in /run, and mount then fails one that was made.
 wrapper='
   if [ -n "$PRIVATE" ]; then
-    mount -t tmpfs -o mode=1777 kestrane-check "$STAGE" || exit 99
+    mount -n -t tmpfs -o mode=1777 kestrane-check "$STAGE" || exit 99
     while IFS= read -r d; do
-      [ -z "$d" ] || { mkdir -p "$STAGE${d#/tmp}" && mount --rbind "$d" "$STAGE${d#/tmp}"; } || exit 99
+      [ -z "$d" ] || { mkdir -p "$STAGE${d#/tmp}" && mount -n --rbind "$d" "$STAGE${d#/tmp}"; } || exit 99
     done <<<"$KEEP"
-    mount --move "$STAGE" /tmp || exit 99
+    mount -n --move "$STAGE" /tmp || exit 99
     cd "$TREE" || exit 99
   fi
   "$@"
