@@ -46,6 +46,10 @@ ask paste '\u05DE\u05D4 \u05D4\u05EA\u05E9\u05D5\u05D1\u05D4?' '\u05DE\u05D4 \u0
 ask paste '\u0647\u0644 \u0633\u0623\u0641\u0648\u0632\u061F' '\u0647\u0644 \u0633\u0623\u0641\u0648\u0632\u061F'
 ask paste 'Is \u05E9\u05DC\u05D5\u05DD 42 ok?'  'Is \u05E9\u05DC\u05D5\u05DD 42 ok?'
 ask paste '\uD83C\uDFB2 roll \uD834\uDD1E'  '\uD83C\uDFB2 roll \uD834\uDD1E'
+# Lone surrogates at both ends of both ranges, beside their neighbours outside
+# them, and the pairs of the ends: the Windows program keeps them all as they are.
+ask paste 'a\uD7FFb\uD800c\uDBFFd\uDC00e\uDFFFf\uE000' 'a\uD7FFb\uD800c\uDBFFd\uDC00e\uDFFFf\uE000'
+ask paste '\uD800\uDC00 \uDBFF\uDFFF \uDFFF\uD800' '\uD800\uDC00 \uDBFF\uDFFF \uDFFF\uD800'
 ask type  "   "                             "   "
 
 # The question is taken when the roll starts: what is typed during the roll
