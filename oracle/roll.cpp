@@ -68,3 +68,20 @@ void ToggleSound() {
     oracleState.soundOn = oracleState.soundOn == 0 ? 1 : 0;
     PlatformSetWindowText(UI_SOUND_BUTTON, oracleState.soundOn ? SOUND_ON_TEXT : SOUND_OFF_TEXT);
 }
+
+void FinishRoll() {
+    if (!oracleState.rolling) return;
+    // Only the completing tick runs: it never beeps, 28 being no multiple of 6.
+    oracleState.tick = ROLL_TICKS - 1;
+    OnRollTimer();
+}
+
+void RestoreRoll(int32_t face, const wchar_t* question) {
+    if (oracleState.rolling || face < 0 || face >= FACE_COUNT) return;
+    wcsncpy(rollQuestion, question, QUESTION_CHARS - 1);
+    rollQuestion[QUESTION_CHARS - 1] = L'\0';
+    oracleState.face = face;
+    oracleState.hasResult = 1;
+    PushHistory();
+    PlatformInvalidate(UI_MAIN_WINDOW);
+}

@@ -32,3 +32,10 @@ int DrawFace(int32_t* face);
 void StartRoll();
 void OnRollTimer();
 void ToggleSound();
+
+// For a platform that keeps a session across a restart of its page (the web):
+// a running roll completed at once, with the face it drew, as its last tick
+// would; and a finished roll of the session put back, its line on top of the
+// history and its face the result shown. A face outside 0 to 19 is refused.
+void FinishRoll();
+void RestoreRoll(int32_t face, const wchar_t* question);

@@ -3,7 +3,8 @@
 // dialog. The Tab order is the document's: the history box has tabindex -1.
 import { wasm, values, readText, writeText, cssColour } from './core.js';
 
-export function createControls(sound) {
+// session hears of each roll's draw and each switch of the sound.
+export function createControls(sound, session) {
   const $ = (id) => document.getElementById(id);
   const question = $('question');
   const rollButton = $('roll');
@@ -27,8 +28,12 @@ export function createControls(sound) {
 
   // A roll asked for by the user: the gesture also wakes the sound.
   function requestRoll() {
+    const wasRolling = wasm.oracle_rolling();
     wasm.oracle_roll();
-    if (wasm.oracle_rolling() && wasm.oracle_sound_on()) sound.wake();
+    if (wasRolling || !wasm.oracle_rolling()) return;
+    session.rollStarted();
+    // Sound kept on from an earlier page of the session is made in this gesture.
+    if (wasm.oracle_sound_on()) sound.prepare(true);
   }
 
   // The answer as the frame shows it, for screen readers.
@@ -60,6 +65,7 @@ export function createControls(sound) {
     soundButton.addEventListener('click', () => {
       wasm.oracle_toggle_sound();
       if (wasm.oracle_sound_on()) sound.prepare(wasm.oracle_rolling());
+      session.save();
     });
     $('error-ok').addEventListener('click', () => errorDialog.close());
   }

@@ -4,6 +4,7 @@
 import { bindCore, int32s, wasm } from './core.js';
 import { createControls } from './controls.js';
 import { createServices } from './services.js';
+import { createSession } from './session.js';
 import { createSound } from './sound.js';
 import { createSurface } from './surface.js';
 import { createText } from './text.js';
@@ -38,8 +39,10 @@ async function run() {
   const surface = createSurface(frame);
   const text = createText(surface);
   const sound = createSound();
-  const controls = createControls(sound);
+  const session = createSession(document.getElementById('question'));
+  const controls = createControls(sound, session);
   const services = createServices(() => {
+    session.rollEnded();
     controls.announceResult();
     sound.rest();
   });
@@ -93,6 +96,16 @@ async function run() {
   wasm.oracle_create();
   controls.setFont(text.fontCss(wasm.oracle_control_font()));
   controls.listen();
+  // The session of this tab, from before a reload, before the first frame.
+  session.restore();
+  session.listen();
+  // Back from the back/forward cache, a roll that tumbled when the page left
+  // is over: it ends at once on its face, as it would after a reload.
+  window.addEventListener('pageshow', (e) => {
+    if (!e.persisted) return;
+    services.finishRoll();
+    services.paint();
+  });
   // A window resize, a zoom, or a scroll bar coming or going.
   window.addEventListener('resize', () => resize());
   observer.observe(document.documentElement);

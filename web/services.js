@@ -29,6 +29,13 @@ export function createServices(onRollEnd) {
     if (!wasm.oracle_rolling()) onRollEnd();
   }
 
+  // A running roll ended at once, with the face it drew.
+  function finishRoll() {
+    if (!wasm.oracle_rolling()) return;
+    wasm.oracle_finish_roll();
+    onRollEnd();
+  }
+
   const env = {
     gen_random: (ptr) => genRandom32(new Uint32Array(wasm.memory.buffer, ptr, 1)),
     // The core has one timer: the page keeps one interval.
@@ -66,5 +73,5 @@ export function createServices(onRollEnd) {
     },
   };
 
-  return { env, wasi, paint };
+  return { env, wasi, paint, finishRoll };
 }

@@ -187,6 +187,27 @@ ORACLE_EXPORT(oracle_layout) const int32_t* OracleLayout() {
 
 ORACLE_EXPORT(oracle_toggle_sound) void OracleToggleSound() { ToggleSound(); }
 
+// The session the page keeps across a reload of its tab: what a roll drew and
+// captured, and the calls that put a kept session back.
+ORACLE_EXPORT(oracle_face) int32_t OracleFace() { return oracleState.face; }
+
+ORACLE_EXPORT(oracle_roll_question) const wchar_t* OracleRollQuestion() { return rollQuestion; }
+
+namespace {
+wchar_t restoredQuestion[QUESTION_CHARS];
+}
+
+// Where the page writes a kept roll's question before oracle_restore_roll.
+ORACLE_EXPORT(oracle_restore_question) wchar_t* OracleRestoreQuestion() { return restoredQuestion; }
+
+ORACLE_EXPORT(oracle_restore_roll) void OracleRestoreRoll(int32_t face) {
+    restoredQuestion[QUESTION_CHARS - 1] = L'\0';
+    RestoreRoll(face, restoredQuestion);
+    if (!oracleState.rolling) heldFace = oracleState.face;
+}
+
+ORACLE_EXPORT(oracle_finish_roll) void OracleFinishRoll() { FinishRoll(); }
+
 ORACLE_EXPORT(oracle_timer) void OracleTimer() { OnRollTimer(); }
 
 // The rolling flag, so the page can tell a roll from a refused request.

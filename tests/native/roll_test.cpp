@@ -295,3 +295,79 @@ TEST_F(RollCycle, ToggleSoundFlipsCaptionWithoutRepaint) {
     }
     EXPECT_EQ(0, rec.Count(OP_INVALIDATE));
 }
+
+// A page that comes back while its roll tumbled completes that roll at once,
+// with the face it drew and the question it captured: one history line, the
+// completion's calls in their order, no beep of its own; with no roll running
+// it does nothing.
+TEST_F(RollCycle, FinishRollCompletesTheRunningRollAtOnce) {
+    rec.draws = {13u};
+    rec.questionText = L"Is the tide out?";
+    oracleState.soundOn = 1;
+    StartRoll();
+    Ticks(7);  // one beep, on tick 6
+    rec.questionText = L"typed later";
+    const size_t first = rec.calls.size();
+    FinishRoll();
+    ASSERT_EQ(first + 4, rec.calls.size());
+    const PlatformOp order[4] = {OP_KILL_TIMER, OP_ENABLE_WINDOW, OP_SET_WINDOW_TEXT, OP_INVALIDATE};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(order[i], rec.calls[first + i].op) << i;
+    EXPECT_EQ(1, rec.Count(OP_MESSAGE_BEEP));
+    EXPECT_EQ(0, oracleState.rolling);
+    EXPECT_EQ(1, oracleState.hasResult);
+    EXPECT_EQ(ROLL_TICKS, oracleState.tick);
+    EXPECT_EQ(13, oracleState.face);
+    ASSERT_EQ(1, rollHistory.count);
+    EXPECT_EQ(L"14 - Yes   |   Is the tide out?", std::wstring(rollHistory.entries[0]));
+
+    const size_t after = rec.calls.size();
+    FinishRoll();
+    EXPECT_EQ(after, rec.calls.size());
+    EXPECT_EQ(1, rollHistory.count);
+}
+
+// Rolls put back oldest first give the history box, the lines and the result
+// that the same rolls give when rolled: the line's number, label and question
+// come from the face and question alone. A face outside 0 to 19 and a restore
+// during a roll are refused.
+TEST_F(RollCycle, RestoredRollsShowAsTheyWereRolled) {
+    struct Roll {
+        uint32_t draw;
+        const wchar_t* question;
+    };
+    const Roll rolls[] = {{0u, L""}, {19u, L"A question of %s and %d"}, {8u, L"   "}, {16u, L"Will the bridge hold?"}};
+    for (const Roll& r : rolls) {
+        rec.draws = {r.draw};
+        rec.nextDraw = 0;
+        rec.questionText = r.question;
+        StartRoll();
+        Ticks(ROLL_TICKS);
+    }
+    const RollHistory rolled = rollHistory;
+    const std::wstring rolledBox = rec.calls[rec.calls.size() - 2].text;
+    const OracleState rolledState = oracleState;
+
+    ResetOracleForTest();
+    for (const Roll& r : rolls) RestoreRoll((int32_t)r.draw, r.question);
+    EXPECT_EQ(rolled.count, rollHistory.count);
+    for (int i = 0; i < rolled.count; ++i) {
+        EXPECT_EQ(std::wstring(rolled.entries[i]), std::wstring(rollHistory.entries[i])) << i;
+    }
+    EXPECT_EQ(rolledBox, rec.calls[rec.calls.size() - 2].text);
+    EXPECT_EQ(OP_INVALIDATE, rec.calls.back().op);
+    EXPECT_EQ(rolledState.face, oracleState.face);
+    EXPECT_EQ(1, oracleState.hasResult);
+    EXPECT_EQ(0, oracleState.rolling);
+
+    const size_t calls = rec.calls.size();
+    for (int32_t face : {-1, 20, 1000}) RestoreRoll(face, L"refused");
+    rec.draws = {3u};
+    rec.nextDraw = 0;
+    StartRoll();
+    const size_t rolling = rec.calls.size();
+    RestoreRoll(5, L"refused while rolling");
+    EXPECT_EQ(rolling, rec.calls.size());
+    EXPECT_EQ(calls + 5, rolling) << "only the roll's own calls";
+    EXPECT_EQ(3, oracleState.face);
+    EXPECT_EQ(4, rollHistory.count);
+}

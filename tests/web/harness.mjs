@@ -67,14 +67,17 @@ for (const [signal, code] of [['SIGHUP', 129], ['SIGINT', 130], ['SIGTERM', 143]
 // A fresh temporary profile per launch (Playwright's default). As root
 // Chromium only starts without its sandbox. Playwright hides the scroll bars
 // of a headless browser; with scrollBars they take their room, as on a desktop.
-export async function launchChromium({ scrollBars = false } = {}) {
+// Playwright turns the back/forward cache off; with backForwardCache it is on,
+// as in a user's browser.
+export async function launchChromium({ scrollBars = false, backForwardCache = false } = {}) {
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
     chromiumSandbox: !isRoot,
     args: CHROMIUM_FLAGS,
-    ignoreDefaultArgs: scrollBars ? ['--hide-scrollbars'] : [],
+    ignoreDefaultArgs: [...(scrollBars ? ['--hide-scrollbars'] : []),
+      ...(backForwardCache ? ['--disable-back-forward-cache'] : [])],
   });
   const cdp = await browser.newBrowserCDPSession();
   const info = await cdp.send('SystemInfo.getProcessInfo');

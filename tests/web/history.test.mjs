@@ -114,21 +114,23 @@ test('a paste cut at the limit inside a character pair reaches the line as the b
     assert.equal(question, value);
   }));
 
-test('nothing is kept: after a reload the history is empty again, and no storage holds a roll', () =>
+// The tab's session is kept in its sessionStorage alone (web.session tests it
+// through reloads, the back/forward cache and stored values that are no session).
+test('kept for the tab only: after a reload the history is back, and no other storage holds a roll', () =>
   suite.with({}, async (page) => {
     await page.locator('#question').fill('Will it remember?');
-    await rollOnce(page);
+    const line = await rollOnce(page);
     const stored = await page.evaluate(async () => ({
       local: localStorage.length,
-      session: sessionStorage.length,
+      session: Object.keys(sessionStorage),
       cookie: document.cookie,
       databases: (await indexedDB.databases()).map((d) => d.name),
     }));
-    assert.deepEqual(stored, { local: 0, session: 0, cookie: '', databases: [] });
+    assert.deepEqual(stored, { local: 0, session: ['kestrane-oracle-session'], cookie: '', databases: [] });
     await page.reload();
     await waitForFirstFrame(page);
-    assert.deepEqual(await readHistory(page), []);
-    assert.equal(await page.locator('#question').inputValue(), '');
+    assert.deepEqual(await readHistory(page), [line]);
+    assert.equal(await page.locator('#question').inputValue(), 'Will it remember?');
   }));
 
 // A lone surrogate is no character: the box can hold one (a script put it
