@@ -109,6 +109,16 @@ async function run() {
   // A window resize, a zoom, or a scroll bar coming or going.
   window.addEventListener('resize', () => resize());
   observer.observe(document.documentElement);
+  // A move to a screen of another pixel ratio changes no size and fires no
+  // resize: a query for the ratio of now tells, and is asked anew for the next.
+  let ratioQuery = null;
+  const ratioChanged = () => {
+    ratioQuery?.removeEventListener('change', ratioChanged);
+    ratioQuery = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    ratioQuery.addEventListener('change', ratioChanged);
+    resize();
+  };
+  ratioChanged();
   // Without motion the die stands still through a roll: the roll keeps its
   // time, its beeps and its texts, and the die shows the answer at the end.
   const still = window.matchMedia('(prefers-reduced-motion: reduce)');
