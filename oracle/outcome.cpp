@@ -45,3 +45,20 @@ const wchar_t* GuidanceText(const OracleState& state) {
     if (!state.hasResult) return L"Ask a yes-or-no question and let your story unfold.";
     return kOutcomes[state.face].guidance;
 }
+
+const wchar_t* SpokenAnswerText(const OracleState& state, wchar_t* buffer) {
+    const wchar_t* headline = HeadlineText(state);
+    const wchar_t* guidance = GuidanceText(state);
+    if (state.rolling) {
+        swprintf(buffer, SPOKEN_ANSWER_CHARS, L"%ls", headline);
+    } else if (!state.hasResult) {
+        swprintf(buffer, SPOKEN_ANSWER_CHARS, L"%ls %ls", headline, guidance);
+    } else {
+        // A bare label ("No") ends its sentence, or it would run into the face.
+        const size_t n = wcslen(headline);
+        const wchar_t* stop = n > 0 && headline[n - 1] == L'.' ? L"" : L".";
+        swprintf(buffer, SPOKEN_ANSWER_CHARS, L"%ls%ls Face %d of 20. %ls", headline, stop,
+                 state.face + 1, guidance);
+    }
+    return buffer;
+}

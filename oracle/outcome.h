@@ -24,3 +24,10 @@ const wchar_t* HeadlineText(const OracleState& state);
 // call; returns either it or the waiting text.
 const wchar_t* FaceLineText(const OracleState& state, wchar_t* buffer);
 const wchar_t* GuidanceText(const OracleState& state);
+
+// The answer as a screen reader speaks it: the waiting headline and guidance,
+// "Rolling...", or the label, the face ("Face 17 of 20.", never a slash) and
+// the guidance. Formats into buffer (SPOKEN_ANSWER_CHARS wide characters) and
+// returns it.
+const int SPOKEN_ANSWER_CHARS = 160;
+const wchar_t* SpokenAnswerText(const OracleState& state, wchar_t* buffer);

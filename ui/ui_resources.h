@@ -48,6 +48,9 @@ const int32_t MIN_TRACK_HEIGHT = 650;
 
 extern const wchar_t ROLL_CAPTION[];
 extern const wchar_t HISTORY_PLACEHOLDER[];
+// The edit boxes' names, their painted captions in the case a reader speaks.
+extern const wchar_t QUESTION_BOX_NAME[];
+extern const wchar_t HISTORY_BOX_NAME[];
 
 // The die painter's fonts, from the shared ones.
 inline DieFonts UiDieFonts() { return DieFonts{uiResources.bodyFont, uiResources.smallFont}; }

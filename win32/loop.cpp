@@ -41,7 +41,7 @@ void RouteLoopMessage(MSG* message) {
     if (IsSpaceKeyDown(message)) {
         HWND focus = GetFocus();
         if (focus != questionEdit && focus != soundButton) {
-            StartRoll();
+            RollRequested();
             return;
         }
     }

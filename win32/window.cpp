@@ -35,14 +35,17 @@ static LRESULT OnCreate(HWND window) {
     uiResources.headlineFont = (GfxObject)MakeFont(HEADLINE_FONT);
     uiResources.smallFont = (GfxObject)MakeFont(SMALL_FONT);
 
+    MakeQuestionCaption(window);
     questionEdit = MakeControl(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, window,
                                IDC_QUESTION);
     SendMessageW(questionEdit, EM_LIMITTEXT, QUESTION_LIMIT, 0);
     rollButton = MakeControl(0, L"BUTTON", ROLL_CAPTION,
                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, window, IDC_ROLL);
+    MakeAnswerLabel(window);
     soundButton = MakeControl(0, L"BUTTON", SOUND_OFF_TEXT,
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, window, IDC_SOUND);
+    MakeHistoryCaption(window);
     historyEdit = MakeControl(WS_EX_CLIENTEDGE, L"EDIT", HISTORY_PLACEHOLDER,
                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_READONLY | ES_MULTILINE,
                               window, IDC_HISTORY);
@@ -76,15 +79,17 @@ static void MoveControl(HWND control, const ControlRect& r) {
 void LayoutControls() {
     RECT client;
     GetClientRect(mainWindow, &client);
-    const ControlLayout layout = ComputeControlLayout(client.right, client.bottom);
+    const FrameLayout frame = ComputeFrameLayout(client.right, client.bottom);
+    const ControlLayout& layout = frame.controls;
     MoveControl(questionEdit, layout.question);
     MoveControl(rollButton, layout.roll);
     MoveControl(soundButton, layout.sound);
     MoveControl(historyEdit, layout.history);
+    LayoutSilentLabels(frame);
 }
 
 static void OnCommand(int id) {
-    if (id == IDC_ROLL) StartRoll();
+    if (id == IDC_ROLL) RollRequested();
     if (id == IDC_SOUND) ToggleSound();
 }
 
@@ -118,7 +123,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         OnCommand(LOWORD(wParam));
         return 0;
     case WM_TIMER:
-        OnRollTimer();
+        RollTimerFired();
         return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:

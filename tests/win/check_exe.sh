@@ -9,6 +9,6 @@ grep -q 'file format pei-x86-64' <<<"$dump" || { echo "not x86-64"; exit 1; }
 grep -qE '^Subsystem[[:space:]]+00000002' <<<"$dump" || { echo "not the GUI subsystem"; exit 1; }
 dlls=$(grep 'DLL Name:' <<<"$dump" | awk '{print tolower($3)}' | sort -u | tr '\n' ' ')
 echo "imports: $dlls"
-expected="bcrypt.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll "
+expected="bcrypt.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll user32.dll "
 [ "$dlls" = "$expected" ] || { echo "expected imports: $expected"; exit 1; }
 echo "PE32+ x86-64 GUI, $(stat -c %s "$exe") bytes"

@@ -18,22 +18,31 @@ struct ControlCase {
     const wchar_t* text;
     DWORD style;
     DWORD exStyle;
+    HFONT font;
 };
 
 }  // namespace
 
 using MainWindow = MainWindowTest;
 
-TEST_F(MainWindow, CreatesTheFourControls) {
+// The four controls, and the three labels that never paint, each just before
+// the control it belongs with: an edit box is named by the static before it.
+TEST_F(MainWindow, CreatesTheFourControlsAndThreeSilentLabels) {
+    const DWORD LABEL = WS_CHILD | WS_VISIBLE | SS_OWNERDRAW;
+    const HFONT body = (HFONT)uiResources.bodyFont;
     const ControlCase cases[] = {
+        {&questionCaption, 106, L"STATIC", L"Your question (optional)", LABEL, 0, NULL},
         {&questionEdit, 101, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-         WS_EX_CLIENTEDGE},
+         WS_EX_CLIENTEDGE, body},
         {&rollButton, 102, L"BUTTON", L"Roll the Oracle",
-         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, body},
+        {&answerLabel, 105, L"STATIC",
+         L"Fate is waiting. Ask a yes-or-no question and let your story unfold.", LABEL, 0, NULL},
         {&soundButton, 103, L"BUTTON", L"Sound: Off",
-         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0},
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, body},
+        {&historyCaption, 107, L"STATIC", L"Recent rolls - this session", LABEL, 0, NULL},
         {&historyEdit, 104, L"EDIT", L"Your latest 20 rolls will appear here.",
-         WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_READONLY | ES_MULTILINE, WS_EX_CLIENTEDGE},
+         WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_READONLY | ES_MULTILINE, WS_EX_CLIENTEDGE, body},
     };
     HWND child = GetWindow(mainWindow, GW_CHILD);
     for (const ControlCase& c : cases) {
@@ -49,12 +58,13 @@ TEST_F(MainWindow, CreatesTheFourControls) {
         // The controls may add state bits of their own; ours must all be there and
         // no tab stop, scroll or read-only bit that we did not ask for.
         const DWORD style = (DWORD)GetWindowLongW(h, GWL_STYLE);
-        const DWORD ours = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | 0xFFFF;
+        const DWORD ours = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL |
+                           WS_DISABLED | 0xFFFF;
         EXPECT_EQ(c.style, style & ours) << std::hex << style;
         EXPECT_EQ(c.exStyle, (DWORD)GetWindowLongW(h, GWL_EXSTYLE) & ~WS_EX_NOPARENTNOTIFY);
-        EXPECT_EQ((LRESULT)uiResources.bodyFont, SendMessageW(h, WM_GETFONT, 0, 0));
+        EXPECT_EQ((LRESULT)c.font, SendMessageW(h, WM_GETFONT, 0, 0));
     }
-    EXPECT_EQ(nullptr, child) << "no fifth control";
+    EXPECT_EQ(nullptr, child) << "no eighth child";
     EXPECT_EQ(240, (int)SendMessageW(questionEdit, EM_GETLIMITTEXT, 0, 0));
     EXPECT_TRUE(IsWindowEnabled(rollButton));
 }
@@ -105,7 +115,20 @@ TEST_F(MainWindow, LaysOutControlsForTheClientSize) {
             {w - 150, 24, w - 35, 54},
             {35, h - 160, w - 35, h - 55},
         };
+        // Then the labels, over the painted texts: the answer from the headline's
+        // top left to the guidance's bottom and the headline's right; the captions.
+        const RECT labels[3] = {
+            {x, 295, w - 25, h - 185},
+            {x, 146, w - 35, 172},
+            {35, h - 188, w - 35, h - 163},
+        };
         const HWND controls[4] = {questionEdit, rollButton, soundButton, historyEdit};
+        const HWND silent[3] = {answerLabel, questionCaption, historyCaption};
+        for (int i = 0; i < 3; ++i) {
+            RECT r = ChildRect(silent[i]);
+            EXPECT_TRUE(EqualRect(&labels[i], &r))
+                << "label " << i << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        }
         for (int i = 0; i < 4; ++i) {
             RECT r = ChildRect(controls[i]);
             EXPECT_EQ(expected[i].left, r.left) << i;
