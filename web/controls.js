@@ -36,12 +36,10 @@ export function createControls(sound, session) {
     if (wasm.oracle_sound_on()) sound.prepare(true);
   }
 
-  // The answer as the frame shows it, for screen readers.
+  // The answer for screen readers, in the core's words: the same sentence the
+  // Windows program's answer label speaks.
   function announceResult() {
-    const parts = [wasm.oracle_headline(), wasm.oracle_face_line(), wasm.oracle_guidance()]
-      .map((p) => readText(p, -1).trim())
-      .map((s) => (/[.!?…]$/.test(s) ? s : `${s}.`));
-    announce.textContent = parts.join(' ');
+    announce.textContent = readText(wasm.oracle_spoken_answer(), -1);
   }
 
   // Space rolls unless the user is typing a question or is on the sound

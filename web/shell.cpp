@@ -215,12 +215,9 @@ ORACLE_EXPORT(oracle_rolling) int32_t OracleRolling() { return oracleState.rolli
 
 ORACLE_EXPORT(oracle_sound_on) int32_t OracleSoundOn() { return oracleState.soundOn; }
 
-// The three answer texts as the frame shows them, for the page's live region.
-ORACLE_EXPORT(oracle_headline) const wchar_t* OracleHeadline() { return HeadlineText(oracleState); }
-
-ORACLE_EXPORT(oracle_face_line) const wchar_t* OracleFaceLine() {
-    static wchar_t faceLine[FACE_LINE_CHARS];
-    return FaceLineText(oracleState, faceLine);
+// The answer as a screen reader hears it, for the page's live region: the
+// words the Windows program's answer label speaks.
+ORACLE_EXPORT(oracle_spoken_answer) const wchar_t* OracleSpokenAnswer() {
+    static wchar_t spoken[SPOKEN_ANSWER_CHARS];
+    return SpokenAnswerText(oracleState, spoken);
 }
-
-ORACLE_EXPORT(oracle_guidance) const wchar_t* OracleGuidance() { return GuidanceText(oracleState); }

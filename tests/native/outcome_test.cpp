@@ -94,3 +94,44 @@ TEST(OutcomeTexts, ThreeDisplayStates) {
         EXPECT_EQ(Face(c.state.face), line);
     }
 }
+
+// What a screen reader speaks, for every face and the three states: the face
+// as words, never the painted slash, and a bare label closed with a full stop.
+TEST(SpokenAnswer, EveryFaceAndTheThreeStates) {
+    struct SpokenLabel {
+        const wchar_t* label;
+        const wchar_t* spoken;
+    };
+    const SpokenLabel kSpoken[] = {
+        {L"No, and...", L"No, and..."}, {L"No", L"No."},       {L"Maybe, but...", L"Maybe, but..."},
+        {L"Maybe", L"Maybe."},          {L"Yes, but...", L"Yes, but..."}, {L"Yes", L"Yes."},
+        {L"Yes, and...", L"Yes, and..."},
+    };
+    for (const FaceRow& row : kTable) {
+        SCOPED_TRACE(row.face);
+        std::wstring label;
+        for (const SpokenLabel& s : kSpoken)
+            if (std::wstring(s.label) == row.label) label = s.spoken;
+        ASSERT_FALSE(label.empty());
+        const std::wstring want =
+            label + L" Face " + std::to_wstring(row.face + 1) + L" of 20. " + row.guidance;
+        wchar_t buffer[SPOKEN_ANSWER_CHARS];
+        const OracleState result = {row.face, 0, 1, 0, 28};
+        EXPECT_EQ(buffer, SpokenAnswerText(result, buffer));
+        EXPECT_EQ(want, buffer);
+        EXPECT_EQ(std::wstring::npos, std::wstring(buffer).find(L'/'));
+        // While this face is being rolled nothing of it is spoken, first roll or later.
+        for (int hasResult : {0, 1}) {
+            const OracleState rolling = {row.face, 1, hasResult, 0, 9};
+            EXPECT_EQ(std::wstring(L"Rolling..."), SpokenAnswerText(rolling, buffer));
+        }
+    }
+    wchar_t buffer[SPOKEN_ANSWER_CHARS];
+    const OracleState waiting = {15, 0, 0, 0, 0};
+    EXPECT_EQ(std::wstring(L"Fate is waiting. Ask a yes-or-no question and let your story unfold."),
+              SpokenAnswerText(waiting, buffer));
+    // The example of the answer a user hears for face 17.
+    const OracleState seventeen = {16, 0, 1, 0, 28};
+    EXPECT_EQ(std::wstring(L"Yes, and... Face 17 of 20. Yes - and an extra opportunity opens up."),
+              SpokenAnswerText(seventeen, buffer));
+}

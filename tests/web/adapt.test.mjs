@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, waitForFirstFrame, waitUntil } from './harness.mjs';
 import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout, takeFrames } from './recorder.mjs';
-import { labelOf, faceLine, guidanceOf } from './oracle-texts.mjs';
+import { labelOf, spokenResult } from './oracle-texts.mjs';
 
 const suite = oracleSuite();
 const px = (font) => Number(/(\d+(?:\.\d+)?)px/.exec(font)[1]);
@@ -131,7 +131,7 @@ for (const reduce of [true, false]) {
         // The rest of the roll is as ever: the button held, four beeps, the result read out and logged.
         assert.deepEqual(roll.during, Array(28).fill(true));
         assert.equal(roll.beeps, 4);
-        assert.equal(roll.announce, `${labelOf(3)}. ${faceLine(3)}. ${guidanceOf(3)}`);
+        assert.equal(roll.announce, spokenResult(3));
         assert.match(roll.history, /^4 - No {3}\| {3}An unspoken question\n$/);
       }));
 }

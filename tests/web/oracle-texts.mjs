@@ -24,6 +24,12 @@ function group(faceIndex) {
 export const labelOf = (faceIndex) => group(faceIndex)[2];
 export const guidanceOf = (faceIndex) => group(faceIndex)[3];
 export const faceLine = (faceIndex) => `FACE ${faceIndex + 1} / 20`;
+// A finished roll as a screen reader hears it: the label (a bare one closed
+// with a full stop), the face in words, the guidance.
+export const spokenResult = (faceIndex) => {
+  const label = labelOf(faceIndex);
+  return `${label.endsWith('.') ? label : `${label}.`} Face ${faceIndex + 1} of 20. ${guidanceOf(faceIndex)}`;
+};
 
 // The title is the one project() in CMakeLists.txt gives the program and the page.
 const CMAKE_LISTS = readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');

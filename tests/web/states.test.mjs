@@ -9,15 +9,18 @@ import {
   waitRollStarted, canvasDigest, activeId, HOLDABLE_TICKS,
 } from './page.mjs';
 import {
-  TITLE, ROLL_CAPTION, SOUND_OFF, HISTORY_PLACEHOLDER, QUESTION_LIMIT, labelOf, guidanceOf, faceLine,
+  TITLE, ROLL_CAPTION, SOUND_OFF, HISTORY_PLACEHOLDER, QUESTION_LIMIT,
+  spokenResult,
 } from './oracle-texts.mjs';
 
 const suite = oracleSuite();
 
-// The live region after a finished roll: label, face line and guidance, each
-// ending in a full stop (added unless it ends in one already), joined by spaces.
-const sentence = (text) => (/[.!?\u2026]$/.test(text) ? text : `${text}.`);
-const announcement = (face) => [labelOf(face), faceLine(face), guidanceOf(face)].map(sentence).join(' ');
+// The live region after a finished roll, as the core words it for both platforms.
+const announcement = spokenResult;
+const coreSpoken = (page) => page.evaluate(async () => {
+  const { readText, wasm } = await import('./core.js');
+  return readText(wasm.oracle_spoken_answer(), -1);
+});
 
 async function accessibleName(page, selector) {
   const cdp = await page.context().newCDPSession(page);
@@ -85,6 +88,8 @@ test('rolling then result: button disabled for about 1260 ms, die tumbling, line
     assert.equal(lines.length, 1);
     const { face } = expectLine(lines[0], '');
     assert.equal((await page.locator('#announce').textContent()).trim(), announcement(face));
+    assert.equal(await page.locator('#announce').textContent(), await coreSpoken(page),
+      "the live region does not say the core's words");
     // Hidden while it holds the result (empty, any style would take no room): a
     // box of at most one pixel that clips the text.
     const region = await page.locator('#announce').evaluate((a) => {
