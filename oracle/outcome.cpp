@@ -47,18 +47,17 @@ const wchar_t* GuidanceText(const OracleState& state) {
 }
 
 const wchar_t* SpokenAnswerText(const OracleState& state, wchar_t* buffer) {
-    const wchar_t* headline = HeadlineText(state);
-    const wchar_t* guidance = GuidanceText(state);
     if (state.rolling) {
-        swprintf(buffer, SPOKEN_ANSWER_CHARS, L"%ls", headline);
+        swprintf(buffer, SPOKEN_ANSWER_CHARS, L"%ls", HeadlineText(state));
     } else if (!state.hasResult) {
-        swprintf(buffer, SPOKEN_ANSWER_CHARS, L"%ls %ls", headline, guidance);
+        swprintf(buffer, SPOKEN_ANSWER_CHARS, L"%ls %ls", HeadlineText(state), GuidanceText(state));
     } else {
         // A bare label ("No") ends its sentence, or it would run into the face.
-        const size_t n = wcslen(headline);
-        const wchar_t* stop = n > 0 && headline[n - 1] == L'.' ? L"" : L".";
-        swprintf(buffer, SPOKEN_ANSWER_CHARS, L"%ls%ls Face %d of 20. %ls", headline, stop,
-                 state.face + 1, guidance);
+        const Outcome& outcome = kOutcomes[state.face];
+        const size_t n = wcslen(outcome.label);
+        const wchar_t* stop = n > 0 && outcome.label[n - 1] == L'.' ? L"" : L".";
+        swprintf(buffer, SPOKEN_ANSWER_CHARS, L"%ls%ls Face %d of %d. %ls", outcome.label, stop,
+                 state.face + 1, FACE_COUNT, outcome.guidance);
     }
     return buffer;
 }

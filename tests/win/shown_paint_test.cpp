@@ -78,3 +78,20 @@ TEST_F(ShownWindow, RepaintsTheWholeFrameAfterEveryResize) {
         EXPECT_EQ(0, ScreenPixelsUnlikeTheComposedFrame(c.what));
     }
 }
+
+// At the client size of the window on Windows 10, where the labels that never
+// paint lie over the answer and the two captions: nothing of them shows.
+TEST_F(ShownWindow, SilentLabelsLeaveTheFrameAsComposedAt1004x701) {
+    ShowAndActivate();
+    ResizeClient(1004, 701);
+    RECT client;
+    GetClientRect(mainWindow, &client);
+    ASSERT_EQ(1004, client.right);
+    ASSERT_EQ(701, client.bottom);
+    ASSERT_TRUE(IsWindowVisible(answerLabel));
+    EXPECT_EQ(0, Mismatches("waiting at 1004 x 701"));
+    oracleState = OracleState{16, 1, 1, 0, 13};
+    EXPECT_EQ(0, Mismatches("rolling at 1004 x 701"));
+    oracleState = OracleState{16, 0, 1, 0, 28};
+    EXPECT_EQ(0, Mismatches("result at 1004 x 701"));
+}
