@@ -46,7 +46,7 @@ ensure_wine_prefix() {
   esac
   export WINEPREFIX="$dir/wineprefix"
   [ -f "$WINEPREFIX/.kestrane-ready" ] && { link_wine_fonts; return 0; }
-  say "making the Wine prefix ${WINEPREFIX#"$ROOT"/} (once; about 10 to 15 s)"
+  say "making the Wine prefix ${WINEPREFIX#"$ROOT"/} (once; about half a minute)"
   mkdir -p "$WINEPREFIX"
   "$WINE" wineboot -i >/dev/null 2>&1 || true
   {
