@@ -40,12 +40,19 @@ export function createText(surface) {
     return w;
   };
 
+  // Breaks at runs of spaces, as DrawText does: a line keeps the runs inside
+  // it, and the run at a break is dropped, so a centred line is centred on
+  // its words alone.
   function wrap(f, s, width) {
     const lines = [];
-    let line = '';
-    for (const word of s.split(' ')) {
-      const next = line === '' ? word : `${line} ${word}`;
-      if (line !== '' && measure(f, next) > width) {
+    // Words and the runs of spaces between them, in turn: "a  b" is a, "  ", b.
+    const parts = s.split(/( +)/);
+    let line = parts[0];
+    for (let i = 1; i < parts.length; i += 2) {
+      const gap = parts[i];
+      const word = parts[i + 1];
+      const next = line + gap + word;
+      if (line.trim() !== '' && word !== '' && measure(f, next) > width) {
         lines.push(line);
         line = word;
       } else {

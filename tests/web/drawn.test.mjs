@@ -120,6 +120,9 @@ function checkBreaks(what, rule, drawn, w) {
       assert.ok(end === para.length || para[end] === ' ', `${what}: a break inside a word after ${JSON.stringify(line)}`);
       let q = end;
       while (para[q] === ' ') q++;
+      // The spaces at a break are dropped, as DrawText drops them: a centred
+      // line is centred on its words.
+      if (q < para.length) assert.ok(!line.endsWith(' '), `${what}: ${JSON.stringify(line)} keeps the spaces at its break`);
       if (line.includes(' ') || line === '') {
         assert.ok(w(line) <= rule.r - rule.l, `${what}: ${JSON.stringify(line)} is ${w(line)} px wide in ${rule.r - rule.l}`);
       }
