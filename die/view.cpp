@@ -36,7 +36,7 @@ double DieScaleFor(int32_t w, int32_t h) {
 }
 
 DieView ComputeDieView(int32_t face, int32_t rolling, int32_t tick, int32_t w, int32_t h) {
-    return ComputeDieViewAt(face, rolling, tick, DieScaleFor(w, h), w / 4, (h - 45) / 2);
+    return ComputeDieViewAt(face, rolling, tick, DieScaleFor(w, h), DieCentreXFor(w), DieCentreYFor(h));
 }
 
 DieView ComputeDieViewAt(int32_t face, int32_t rolling, int32_t tick, double scale, int32_t centreX,

@@ -52,6 +52,20 @@ struct FrameLayout {
     ControlLayout controls;
 };
 
+// The desktop arrangement's numbers that the page's fitted arrangement keeps.
+const int32_t DESKTOP_MARGIN = 35;        // left and right of the panel's texts and controls
+const int32_t DESKTOP_COLUMN_GAP = 20;    // from the middle to the right column, and the title's right margin
+const int32_t DESKTOP_TITLE_BOTTOM = 128;
+const int32_t DESKTOP_QUESTION_Y = 177;
+const int32_t DESKTOP_SOUND_FROM_RIGHT = 150;  // the sound button's left edge
+const int32_t DESKTOP_SOUND_W = 115;
+const int32_t DESKTOP_CAPTION_FROM_BOTTOM = 188;  // the history caption's top
+const int32_t DESKTOP_HISTORY_FROM_BOTTOM = 160;  // the history box's top
+const int32_t DESKTOP_HISTORY_H = 105;
+// Where the right column, the answer and the controls, starts: the same edge
+// as the painted text panel.
+inline int32_t DesktopColumnX(int32_t w) { return w / 2 + DESKTOP_COLUMN_GAP; }
+
 // The desktop arrangement for a client area of w x h.
 FrameLayout ComputeFrameLayout(int32_t w, int32_t h);
 // The arrangement the page draws in a viewport of w x h CSS pixels.

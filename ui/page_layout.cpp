@@ -179,7 +179,7 @@ FrameLayout ComputePageLayout(int32_t w, int32_t h) {
     // The desktop rows fit, but the die may not: cut at the left, or over the
     // right column or the history box. Then it gets the stage between the title
     // and the history caption.
-    const int32_t x = w / 2 + 20;
+    const int32_t x = DesktopColumnX(w);
     if (!Within(DieExtent(f), 0, 0, x, f.controls.history.y)) {
         // Upright, the left half leaves the die small: one column, whose die
         // and history take the height, where it all fits on the screen.
@@ -188,24 +188,32 @@ FrameLayout ComputePageLayout(int32_t w, int32_t h) {
             if (column.h <= h) return column;
         }
         f.arrangement = FRAME_FITTED;
-        FitDie(f, 20, 136, x - 20, h - 196);
+        // The stage: the left half between the title and the history caption.
+        const int32_t stageL = DESKTOP_COLUMN_GAP;
+        const int32_t stageT = DESKTOP_TITLE_BOTTOM + 8;
+        const int32_t stageR = x - DESKTOP_COLUMN_GAP;
+        const int32_t stageB = h - DESKTOP_CAPTION_FROM_BOTTOM - 8;
+        FitDie(f, stageL, stageT, stageR, stageB);
         // Controls of a size for touch, in the same rows.
-        f.controls.question = ControlRect{x, 177, w - x - 35, TOUCH_H};
-        f.controls.roll = ControlRect{x, 233, w - x - 35, ROLL_H};
-        f.controls.sound = ControlRect{w - 150, 17, 115, TOUCH_H};
+        const int32_t controlW = w - x - DESKTOP_MARGIN;
+        f.controls.question = ControlRect{x, DESKTOP_QUESTION_Y, controlW, TOUCH_H};
+        f.controls.roll = ControlRect{x, DESKTOP_QUESTION_Y + TOUCH_H + 12, controlW, ROLL_H};
+        f.controls.sound = ControlRect{w - DESKTOP_SOUND_FROM_RIGHT, 17, DESKTOP_SOUND_W, TOUCH_H};
         // A die narrower than its stage leaves the stage's foot to the history,
         // as long as the guidance keeps its lines beside the die.
-        const int32_t stageW = x - 40;
-        const int32_t stageH = h - 332;
-        const int32_t dieFoot = 136 + (stageW < stageH ? stageW : stageH);
+        const int32_t stageW = stageR - stageL;
+        const int32_t stageH = stageB - stageT;
+        const int32_t dieFoot = stageT + (stageW < stageH ? stageW : stageH);
         const int32_t guidanceFoot = f.guidance.rect.top + FITTED_GUIDANCE_LINES * BODY_LINE;
         int32_t caption = (dieFoot > guidanceFoot ? dieFoot : guidanceFoot) + 8;
-        if (caption > h - 188) caption = h - 188;
+        if (caption > h - DESKTOP_CAPTION_FROM_BOTTOM) caption = h - DESKTOP_CAPTION_FROM_BOTTOM;
         f.guidance.rect.bottom = caption - 2;
         f.historyCaption.rect.top = caption;
         f.historyCaption.rect.bottom = caption + 25;
         f.controls.history.y = caption + 28;
-        f.controls.history.h = h - 55 - f.controls.history.y;
+        // The history box keeps the desktop's bottom edge.
+        const int32_t historyBottom = h - DESKTOP_HISTORY_FROM_BOTTOM + DESKTOP_HISTORY_H;
+        f.controls.history.h = historyBottom - f.controls.history.y;
     }
     return f;
 }
