@@ -11,6 +11,8 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "win32/shell.h"
+
 namespace {
 
 const COLORREF BACKGROUND = RGB(23, 21, 19);  // the oracle's, and the bare window's
@@ -67,8 +69,8 @@ bool WaitEnabled(HWND button, bool enabled, DWORD start, DWORD limit) {
 }
 
 int Roll(DWORD limit) {
-    HWND window = FindWindowW(L"KestraneNativeOracle", NULL);
-    HWND button = window ? GetDlgItem(window, 102) : NULL;
+    HWND window = FindWindowW(MAIN_WINDOW_CLASS_NAME, NULL);
+    HWND button = window ? GetDlgItem(window, IDC_ROLL) : NULL;
     if (button == NULL) {
         Out("no window\n");
         return 1;
@@ -77,7 +79,7 @@ int Roll(DWORD limit) {
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&a);
     const DWORD start = GetTickCount();
-    PostMessageW(window, WM_COMMAND, MAKEWPARAM(102, BN_CLICKED), (LPARAM)button);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_ROLL, BN_CLICKED), (LPARAM)button);
     if (!WaitEnabled(button, false, start, limit) || !WaitEnabled(button, true, start, limit)) {
         Out("timeout\n");
         return 1;
@@ -94,6 +96,13 @@ int Roll(DWORD limit) {
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 4 && wcscmp(argv[1], L"firstframe") == 0) return FirstFrame(argv[2], (DWORD)_wtoi(argv[3]));
     if (argc >= 3 && wcscmp(argv[1], L"roll") == 0) return Roll((DWORD)_wtoi(argv[2]));
+    if (argc >= 2 && wcscmp(argv[1], L"class") == 0) {
+        // The oracle's window class, for bench.sh.
+        char line[64];
+        snprintf(line, sizeof line, "%ls\n", MAIN_WINDOW_CLASS_NAME);
+        Out(line);
+        return 0;
+    }
     if (argc >= 3 && wcscmp(argv[1], L"close") == 0) {
         HWND window = FindWindowW(argv[2], NULL);
         if (window != NULL) PostMessageW(window, WM_CLOSE, 0, 0);

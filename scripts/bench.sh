@@ -21,13 +21,15 @@ MINIMAL="$WIN_DIR/bench/minimal_window.exe"
 PROBE="$WIN_DIR/bench/bench_probe.exe"
 FRAMES="$WIN_DIR/bench/frame_bench.exe"
 GDI_TESTS="$WIN_DIR/tests/win/win_gdi_tests.exe"
-ORACLE_CLASS=KestraneNativeOracle
 MINIMAL_CLASS=KestraneBenchMinimal
 RUNS=9
 IDLE_S=10
 CLK_TCK="$(getconf CLK_TCK)"
 
 probe() { "$WINE" "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+# The oracle's window class, as the program defines it.
+ORACLE_CLASS="$(probe class)"
+[ -n "$ORACLE_CLASS" ] || die "the probe named no window class"
 
 median() {
   printf '%s\n' "$@" | sort -g |
@@ -93,7 +95,7 @@ idle_cpu() {
 echo "# Benchmarks"
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $("$WINE" --version 2>/dev/null), $(nproc) CPUs: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
-echo "Xvfb $DISPLAY at 1600x1100x24, Wine virtual desktop; build: MinGW-w64 $(x86_64-w64-mingw32-g++-posix -dumpversion), Release"
+echo "Xvfb $DISPLAY at ${SCREEN_W}x${SCREEN_H}x24, Wine virtual desktop; build: MinGW-w64 $(x86_64-w64-mingw32-g++-posix -dumpversion), Release"
 echo
 
 echo "## Frame composition"

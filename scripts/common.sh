@@ -8,6 +8,9 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
 SCRIPT="${0##*/}"
+# The virtual screen the tests and benchmarks run on, and Wine's desktop on it.
+SCREEN_W=1600
+SCREEN_H=1100
 
 export WINEDEBUG=-all
 # No Mono or Gecko downloads; no menu builder, which writes entries and icons
@@ -53,7 +56,7 @@ ensure_wine_prefix() {
     printf 'REGEDIT4\n\n'
     if [ "$kind" = test ]; then
       printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\n"Desktop"="Default"\n\n'
-      printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n"Default"="1600x1100"\n\n'
+      printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n"Default"="%sx%s"\n\n' "$SCREEN_W" "$SCREEN_H"
     fi
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\n'
     printf '"Georgia"="DejaVu Serif"\n"Segoe UI"="DejaVu Sans"\n'
@@ -104,9 +107,9 @@ link_wine_fonts() {
 # The desktop process is started too, here: started by the first test instead,
 # it would hold that test's output pipe open, and CTest would wait on it.
 start_wine_server() {
-  say "starting Wine's server and its 1600 x 1100 desktop"
+  say "starting Wine's server and its $SCREEN_W x $SCREEN_H desktop"
   "$WINESERVER" -p
-  "$WINE" explorer /desktop=Default,1600x1100 >/dev/null 2>&1 &
+  "$WINE" explorer "/desktop=Default,${SCREEN_W}x${SCREEN_H}" >/dev/null 2>&1 &
   for _ in $(seq 100); do
     xdotool search --name "Wine desktop" >/dev/null 2>&1 && break
     sleep 0.1
@@ -124,7 +127,7 @@ start_virtual_screen() {
   [ -n "${RUN_TMP:-}" ] || die "start_virtual_screen without begin_run: nothing would stop the screen"
   dir="$(mktemp -d)"
   : >"$dir/display"
-  Xvfb -displayfd 3 -screen 0 1600x1100x24 -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp \
     3>"$dir/display" </dev/null >"$dir/log" 2>&1 &
   XVFB_PID=$!
   until read -r n <"$dir/display"; do
@@ -162,11 +165,12 @@ stop_virtual_screen() {
   return 0
 }
 
-# Ends a child of this shell by its id: TERM, KILL if it is still there after 5 s.
+# Ends a child of this shell by its id and reaps it: TERM, KILL if it is still
+# there after SECONDS (5 unless given).
 end_child() {
-  local pid="$1" t=0
+  local pid="$1" tenths=$(( ${2:-5} * 10 )) t=0
   kill -TERM "$pid" 2>/dev/null
-  while [ "$t" -lt 50 ] && [ -e "/proc/$pid" ] &&
+  while [ "$t" -lt "$tenths" ] && [ -e "/proc/$pid" ] &&
         [ "$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)" != Z ]; do
     sleep 0.1
     t=$((t + 1))

@@ -2,7 +2,7 @@
 #include "oracle/roll.h"
 #include "ui/app_info.h"
 
-const wchar_t MAIN_WINDOW_CLASS[] = L"KestraneNativeOracle";
+const wchar_t MAIN_WINDOW_CLASS[] = MAIN_WINDOW_CLASS_NAME;
 const wchar_t MAIN_WINDOW_TITLE[] = L"" APP_TITLE;
 
 ATOM RegisterMainWindowClass(HINSTANCE instance) {

@@ -14,6 +14,9 @@ const int IDC_HISTORY_CAPTION = 107;
 const int MAIN_WINDOW_WIDTH = 1020;
 const int MAIN_WINDOW_HEIGHT = 740;
 
+// The window class's name, also for the programs that find the window from
+// outside: the end-to-end probe and the benchmarks' probe.
+#define MAIN_WINDOW_CLASS_NAME L"KestraneNativeOracle"
 extern const wchar_t MAIN_WINDOW_CLASS[];
 extern const wchar_t MAIN_WINDOW_TITLE[];
 

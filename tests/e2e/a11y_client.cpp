@@ -16,7 +16,6 @@
 
 namespace {
 
-const int IDC_QUESTION = 101, IDC_ROLL = 102, IDC_SOUND = 103, IDC_HISTORY = 104, IDC_ANSWER = 105;
 const wchar_t WAITING[] = L"Fate is waiting. Ask a yes-or-no question and let your story unfold.";
 
 struct Heard {

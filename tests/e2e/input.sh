@@ -21,9 +21,9 @@ ask() {
     paste) out=$(probe setclip "$input") || fail "could not set the clipboard: $out"
            xdotool key ctrl+v ;;
   esac
-  wait_probe 20 "$expected" text 101
+  wait_probe 20 "$expected" text "$ID_QUESTION"
   n=$(history_count)
-  click_control 102
+  click_control "$ID_ROLL"
   wait_roll_done $((n + 1))
   top=$(top_line)
   check_line "$top" "${expected:-An unspoken question}"
@@ -58,10 +58,10 @@ ask type  "   "                             "   "
 # sees the box hold the whole text when the roll ends.
 clear_question
 xdotool type --delay 2 "before"
-wait_probe 20 "before" text 101
+wait_probe 20 "before" text "$ID_QUESTION"
 n=$(history_count)
-read -r roll_x roll_y <<<"$(centre_of 102)"
-read -r box_x box_y <<<"$(centre_of 101)"
+read -r roll_x roll_y <<<"$(centre_of "$ID_ROLL")"
+read -r box_x box_y <<<"$(centre_of "$ID_QUESTION")"
 start_watch "$WATCH" 10000 1000 question
 xdotool mousemove "$roll_x" "$roll_y" click 1 mousemove "$box_x" "$box_y" click 1 key End type " after"
 finish_watch
@@ -70,7 +70,7 @@ expect_eq "rolls from one click" "$ROLLS" 1
 expect_eq "question box when the roll ended" "${ROLL_ASKED[0]}" "before after"
 check_line "${ROLL_TOPS[0]}" "before"
 SEEN+=("${ROLL_TOPS[0]}")
-click_control 102
+click_control "$ID_ROLL"
 wait_roll_done $((n + 2))
 check_line "$(top_line)" "before after"
 SEEN+=("$(top_line)")

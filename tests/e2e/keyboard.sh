@@ -13,12 +13,13 @@ check_line "$(top_line)" "An unspoken question"
 # In the question box Space is a character like any other.
 clear_question
 xdotool type --delay 20 "a b"
-wait_probe 20 "a b" text 101
+wait_probe 20 "a b" text "$ID_QUESTION"
 expect_no_roll "typing 'a b' into the question box" 1
 
 # Tab and Shift+Tab cycle question box, roll button, sound button; the history
 # box is no stop.
-for step in "Tab 102" "Tab 103" "Tab 101" "shift+Tab 103" "shift+Tab 102" "shift+Tab 101"; do
+for step in "Tab $ID_ROLL" "Tab $ID_SOUND" "Tab $ID_QUESTION" \
+            "shift+Tab $ID_SOUND" "shift+Tab $ID_ROLL" "shift+Tab $ID_QUESTION"; do
   read -r key want <<<"$step"
   xdotool key "$key"
   wait_probe 20 "$want" focus
@@ -27,21 +28,21 @@ expect_no_roll "Tab and Shift+Tab" 1
 
 # On the sound button Space clicks the button: it toggles and never rolls.
 xdotool key Tab Tab
-wait_probe 20 103 focus
+wait_probe 20 "$ID_SOUND" focus
 for caption in "Sound: On" "Sound: Off"; do
   xdotool key space
-  wait_probe 20 "$caption" text 103
+  wait_probe 20 "$caption" text "$ID_SOUND"
   expect_no_roll "Space on the sound button ($caption)" 1
-  expect_eq "focus after Space on the sound button" "$(probe focus)" 103
+  expect_eq "focus after Space on the sound button" "$(probe focus)" "$ID_SOUND"
 done
 
-focus_roll_button() { click_control 101; xdotool key Tab; wait_probe 20 102 focus; }
-focus_history() { click_control 104; wait_probe 20 104 focus; }
+focus_roll_button() { click_control "$ID_QUESTION"; xdotool key Tab; wait_probe 20 "$ID_ROLL" focus; }
+focus_history() { click_control "$ID_HISTORY"; wait_probe 20 "$ID_HISTORY" focus; }
 focus_window() { click_stage; }
 # A roll disables the roll button; if it had the focus, nothing has it now.
 focus_left_by_roll() { expect_eq "focus after a roll from the roll button" "$(probe focus)" -1; }
 focus_by_click_roll() {
-  click_control 102
+  click_control "$ID_ROLL"
   wait_roll_done $(($(history_count) + 1))
   focus_left_by_roll
 }

@@ -1,6 +1,8 @@
 # Starting, driving and reading the real executable under Wine on the virtual screen.
 # Needs: EXE, PROBE, WINE_RUN, OUT_DIR set by the caller.
 set -uo pipefail
+# The screen's size and end_child, as the test run itself has them.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 
 # Only on the screen the test run started for itself (scripts/test.sh names it
 # and its Xvfb's id): never on a desktop or a server someone else runs.
@@ -18,28 +20,15 @@ mkdir -p "$OUT_DIR"
 # at the same time, make windows of the same class.
 export ORACLE_EXE_NAME="${EXE##*/}"
 
-# Ends one process this script started (a Wine process is the Windows program
-# itself) and reaps it: TERM, and KILL if it is still there after 2 s.
-end_process() {
-  local pid="$1" t=0
-  kill -TERM "$pid" 2>/dev/null || return 0
-  while [ "$t" -lt 20 ] && [ -e "/proc/$pid" ] && [ "$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)" != Z ]; do
-    sleep 0.1
-    t=$((t + 1))
-  done
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  return 0
-}
-
 # Every way out (fail, an error under set -u, any exit, a signal) ends the
-# oracle and the watcher this script started, so the next script starts clean.
+# oracle and the watcher this script started, so the next script starts clean:
+# each by its id (a Wine process is the Windows program itself), KILL after 2 s.
 # CTest's timeout kills with KILL, which no trap sees; it ends the script's
 # children itself.
 cleanup() {
   local rc=$?
-  [ -n "${WATCH_PID:-}" ] && end_process "$WATCH_PID"
-  [ -n "${APP_PID:-}" ] && end_process "$APP_PID"
+  [ -n "${WATCH_PID:-}" ] && end_child "$WATCH_PID" 2
+  [ -n "${APP_PID:-}" ] && end_child "$APP_PID" 2
   WATCH_PID="" APP_PID=""
   return "$rc"
 }
@@ -70,6 +59,11 @@ probe() {
   return "$rc"
 }
 
+# The control ids, as the program defines them: the question box, the roll and
+# sound buttons and the history box.
+read -r ID_QUESTION ID_ROLL ID_SOUND ID_HISTORY <<<"$(probe ids)"
+[ -n "${ID_HISTORY:-}" ] || fail "the probe named no control ids"
+
 start_app() {
   # A window left over from another run would answer the probe in place of ours.
   [ "$(probe focus)" = "no window" ] || fail "an oracle window is already open before the start"
@@ -85,7 +79,7 @@ start_app() {
   wait_probe 20 0 focus
 }
 
-history_text() { probe text 104; }
+history_text() { probe text "$ID_HISTORY"; }
 
 # Waits until `probe text ID` matches the extended regex, or fails after SECONDS.
 wait_text() {
@@ -160,12 +154,12 @@ wait_probe() {
 
 alive() { kill -0 "$APP_PID" 2>/dev/null && [ "$(probe focus)" != "no window" ]; }
 
-history_count() { probe lines 104 | wc -l; }
+history_count() { probe lines "$ID_HISTORY" | wc -l; }
 # A busy machine can make one read come back empty: read until there is a line.
 top_line() {
   local line end=$(( $(now_ms) + 5000 ))
   while :; do
-    line=$(probe lines 104 | head -1)
+    line=$(probe lines "$ID_HISTORY" | head -1)
     [ -n "$line" ] || [ "$(now_ms)" -gt "$end" ] && break
     sleep 0.05
   done
@@ -222,7 +216,7 @@ click_control() {
 click_stage() {
   local l t r b
   read -r l t r b <<<"$(probe where 0)"
-  [ "$r" -lt 1590 ] || fail "no free desktop right of the window"
+  [ "$r" -lt $((SCREEN_W - 10)) ] || fail "no free desktop right of the window"
   xdotool mousemove $((r + 5)) $(( (t + b) / 2 )) click 1
   wait_probe 20 -1 focus
   xdotool mousemove $((l + 20)) $((t + 160)) click 1
@@ -231,10 +225,10 @@ click_stage() {
 
 # Empties the question box through the control itself; leaves the focus in it.
 clear_question() {
-  click_control 101
-  wait_probe 20 101 focus
+  click_control "$ID_QUESTION"
+  wait_probe 20 "$ID_QUESTION" focus
   xdotool key End shift+Home Delete
-  wait_probe 20 "" text 101
+  wait_probe 20 "" text "$ID_QUESTION"
 }
 
 # Waits until roll number N (history count N, capped at 20) has finished and
@@ -244,7 +238,7 @@ wait_roll_done() {
   local want="$1" seconds="${2:-20}" end
   [ "$want" -gt 20 ] && want=20
   end=$(( $(now_ms) + seconds * 1000 ))
-  until [ "$(history_count)" = "$want" ] && [ "$(probe enabled 102)" = 1 ]; do
+  until [ "$(history_count)" = "$want" ] && [ "$(probe enabled "$ID_ROLL")" = 1 ]; do
     [ "$(now_ms)" -gt "$end" ] && fail "roll $1 did not finish within $seconds s; history: $(history_text)"
     sleep 0.05
   done
@@ -268,7 +262,7 @@ start_watch() {
 }
 finish_watch() { wait "$WATCH_PID"; WATCH_PID=""; }
 # Ends a watch started without a limit that ends it in time.
-stop_watch() { end_process "$WATCH_PID"; WATCH_PID=""; }
+stop_watch() { end_child "$WATCH_PID" 2; WATCH_PID=""; }
 
 # How many rolls the watch in FILE has seen start (STATE 0) or end (STATE 1)
 # since its first sample. Every line it prints after a disabled one ends a roll
@@ -302,7 +296,7 @@ wait_watch() {
 # the effect of an action shows, so would a roll it started.
 expect_no_roll() {
   local what="$1" n="$2" enabled lines
-  enabled=$(probe enabled 102)
+  enabled=$(probe enabled "$ID_ROLL")
   lines=$(history_count)
   [ "$enabled" = 1 ] && [ "$lines" = "$n" ] ||
     fail "$what: something rolled (roll button enabled=$enabled, $lines history lines, not $n)"

@@ -8,6 +8,8 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "win32/shell.h"
+
 inline void Out(const char* s) {
     DWORD n;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), s, (DWORD)strlen(s), &n, NULL);
@@ -49,7 +51,7 @@ inline bool IsProcessOf(HWND w, const wchar_t* exeName) {
 
 inline BOOL CALLBACK MatchOracle(HWND w, LPARAM found) {
     wchar_t name[64];
-    if (!GetClassNameW(w, name, 64) || wcscmp(name, L"KestraneNativeOracle") != 0) return TRUE;
+    if (!GetClassNameW(w, name, 64) || wcscmp(name, MAIN_WINDOW_CLASS_NAME) != 0) return TRUE;
     const wchar_t* exe = _wgetenv(L"ORACLE_EXE_NAME");
     if (!IsProcessOf(w, exe && *exe ? exe : L"KestraneOracle.exe")) return TRUE;
     *(HWND*)found = w;

@@ -131,7 +131,8 @@ static bool GetText(HWND w, wchar_t* text, int size) {
 // without a change, after a first change.
 static int Watch(HWND main, DWORD limit, DWORD quiet, bool question) {
     static wchar_t text[20000], again[20000], lastText[20000], asked[300], askedAgain[300], lastAsked[300];
-    HWND roll = GetDlgItem(main, 102), history = GetDlgItem(main, 104), box = GetDlgItem(main, 101);
+    HWND roll = GetDlgItem(main, IDC_ROLL), history = GetDlgItem(main, IDC_HISTORY),
+         box = GetDlgItem(main, IDC_QUESTION);
     int lastEnabled = -1, lastLines = -1, changes = 0;
     DWORD start = GetTickCount(), lastChange = 0;
     char stamp[32];
@@ -255,7 +256,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         Out("usage: probe wait MS | dump | text ID | lines ID | focus | menu | enabled ID | where ID | watch MS [QUIET [question]]\n"
             "       | setclip TEXT | setclip -f UTF8FILE | getclip | close | activate | repaint | iconic | restore\n"
-            "       | launch SHOW EXE\n");
+            "       | launch SHOW EXE | ids\n");
         return 2;
     }
     const wchar_t* cmd = argv[1];
@@ -288,6 +289,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (wcscmp(cmd, L"launch") == 0 && argc > 3) return Launch(_wtoi(argv[2]), argv[3]);
     if (wcscmp(cmd, L"getclip") == 0) return PrintClipboardText();
+    // The control ids, for the scripts: question box, roll and sound buttons, history box.
+    if (wcscmp(cmd, L"ids") == 0) {
+        OutF("%ld %ld %ld %ld\n", IDC_QUESTION, IDC_ROLL, IDC_SOUND, IDC_HISTORY);
+        return 0;
+    }
     HWND main = FindOracle();
     if (!main) {
         Out("no window\n");

@@ -8,8 +8,8 @@ WATCH="$OUT_DIR/rolls-watch.txt"
 SEEN=()  # the newest history line after each roll, oldest roll first
 
 start_app
-read -r roll_x roll_y <<<"$(centre_of 102)"
-read -r box_x box_y <<<"$(centre_of 101)"
+read -r roll_x roll_y <<<"$(centre_of "$ID_ROLL")"
+read -r box_x box_y <<<"$(centre_of "$ID_QUESTION")"
 
 # A click rolls and disables the button until the roll ends; a second click, sent
 # 0.3 s behind it, reaches the disabled button and does nothing. The roll ends on
@@ -61,7 +61,7 @@ echo "held Space: $ROLLS rolls one after another, ${ROLL_MS[*]} ms"
 first=$((${#SEEN[@]} + 1))
 clear_question
 xdotool type --delay 10 "roll $first"
-wait_probe 20 "roll $first" text 101
+wait_probe 20 "roll $first" text "$ID_QUESTION"
 start_watch "$WATCH" 300000 0 question
 for i in $(seq "$first" 21); do
   if [ "$i" -lt 21 ]; then

@@ -32,7 +32,7 @@ finish_watch
 check_watch "$WATCH"
 expect_eq "rolls from one Space" "$ROLLS" 1
 [ "$shot" -lt "${ROLL_ENDS[0]}" ] || echo "note: the picture of the rolling state came $((shot - ROLL_ENDS[0])) ms after the roll"
-wait_text 104 '^[0-9]+ - [A-Za-z,. ]+   \|   An unspoken question\\r\\n$' 20
+wait_text "$ID_HISTORY" '^[0-9]+ - [A-Za-z,. ]+   \|   An unspoken question\\r\\n$' 20
 echo "history: $(history_text)"
 sleep 0.2
 window_shot result

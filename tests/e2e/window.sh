@@ -22,8 +22,9 @@ check_layout() {
     read -r ox oy <<<"$(sed -n 's/^origin //p' <<<"$dump")"
     x=$((w / 2 + 20))
     bad=""
-    for want in "101 $x,177,$((w - 35)),211" "102 $x,226,$((w - 35)),272" \
-                "103 $((w - 150)),24,$((w - 35)),54" "104 35,$((h - 160)),$((w - 35)),$((h - 55))"; do
+    for want in "$ID_QUESTION $x,177,$((w - 35)),211" "$ID_ROLL $x,226,$((w - 35)),272" \
+                "$ID_SOUND $((w - 150)),24,$((w - 35)),54" \
+                "$ID_HISTORY 35,$((h - 160)),$((w - 35)),$((h - 55))"; do
       read -r id want <<<"$want"
       got=$(sed -n "s/^control id=$id .* rect=\([-0-9,]*\) .*/\1/p" <<<"$dump")
       [ "$got" = "$want" ] || bad+="control $id at '$got', expected '$want'; "
@@ -131,7 +132,7 @@ echo "minimise and restore: laid out, whole frame"
 # Alt+F4 in the middle of a roll: the window goes before the roll ends, and the
 # exit code is 0. The key goes once the watch has seen the roll start.
 start_watch "$WATCH" 8000
-click_control 102
+click_control "$ID_ROLL"
 wait_watch "$WATCH" 0 1
 close_app
 finish_watch
