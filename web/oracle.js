@@ -1,7 +1,7 @@
 // The page's side of the oracle: loads the core in oracle.wasm and hands it
 // the controls, the timer, the sound, the secure generator and a Canvas 2D
 // drawing surface, each from a module of its own.
-import { bindCore, int32s, wasm } from './core.js';
+import { bindCore, int32s, values, wasm } from './core.js';
 import { createControls } from './controls.js';
 import { createServices } from './services.js';
 import { createSession } from './session.js';
@@ -134,7 +134,7 @@ async function run() {
     navigator.serviceWorker.register(new URL('sw.js', import.meta.url)).catch(() => {});
   }
 
-  const layout = () => Array.from(int32s(wasm.oracle_layout(), 3 + 9 * 4 + 4 * 4));
+  const layout = () => Array.from(int32s(wasm.oracle_layout(), values.LAYOUT_INTS));
   return { paintNow: services.paint, layout, core: wasm };
 }
 

@@ -12,10 +12,9 @@
 #include "oracle/outcome.h"
 #include "oracle/platform.h"
 #include "oracle/roll.h"
+#include "web/exports.h"
 #include "web/gfx_web.h"
 #include "web/imports.h"
-
-#define ORACLE_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
 namespace {
 
@@ -46,12 +45,13 @@ const NamedValue kPageValues[] = {
     {L"CONTROL_BACK_COLOUR", (int32_t)CONTROL_BACK_COLOUR},
     {L"CONTROL_TEXT_COLOUR", (int32_t)CONTROL_TEXT_COLOUR},
     {L"ROLL_TICK_MS", (int32_t)ROLL_TICK_MS},
+    {L"LAYOUT_INTS", ORACLE_LAYOUT_INTS},
 };
 const int32_t PAGE_VALUE_COUNT = sizeof kPageValues / sizeof kPageValues[0];
 
 }  // namespace
 
-ORACLE_EXPORT(oracle_create) void OracleCreate() {
+void OracleCreate() {
     // The C library's wide formatted print passes through the multibyte locale:
     // in the plain "C" one every character past ASCII would end the text.
     setlocale(LC_ALL, "C.UTF-8");
@@ -68,18 +68,18 @@ ORACLE_EXPORT(oracle_create) void OracleCreate() {
     BuildDieModel();
 }
 
-ORACLE_EXPORT(oracle_value_count) int32_t OracleValueCount() { return PAGE_VALUE_COUNT; }
+int32_t OracleValueCount() { return PAGE_VALUE_COUNT; }
 
-ORACLE_EXPORT(oracle_value_name) const wchar_t* OracleValueName(int32_t i) {
+const wchar_t* OracleValueName(int32_t i) {
     return i >= 0 && i < PAGE_VALUE_COUNT ? kPageValues[i].name : L"";
 }
 
-ORACLE_EXPORT(oracle_value) int32_t OracleValue(int32_t i) {
+int32_t OracleValue(int32_t i) {
     return i >= 0 && i < PAGE_VALUE_COUNT ? kPageValues[i].value : 0;
 }
 
 // The page's id of the font the controls use.
-ORACLE_EXPORT(oracle_control_font) int32_t OracleControlFont() { return WebFontId(uiResources.bodyFont); }
+int32_t OracleControlFont() { return WebFontId(uiResources.bodyFont); }
 
 namespace {
 
@@ -112,7 +112,7 @@ bool OnlyTheDieMoved(int32_t rolling, const wchar_t* headline, const wchar_t* fa
 
 // The viewport changed: pick the arrangement, size the frame, place the
 // controls and repaint everything.
-ORACLE_EXPORT(oracle_size) void OracleSize(int32_t w, int32_t h) {
+void OracleSize(int32_t w, int32_t h) {
     pageLayout = ComputePageLayout(w, h);
     shown.valid = 0;
     WebSetClientSize(pageLayout.w, pageLayout.h);
@@ -124,13 +124,13 @@ ORACLE_EXPORT(oracle_size) void OracleSize(int32_t w, int32_t h) {
     PlatformInvalidate(UI_MAIN_WINDOW);
 }
 
-ORACLE_EXPORT(oracle_set_reduced_motion) void OracleSetReducedMotion(int32_t on) {
+void OracleSetReducedMotion(int32_t on) {
     reducedMotion = on != 0;
     shown.valid = 0;
     PlatformInvalidate(UI_MAIN_WINDOW);
 }
 
-ORACLE_EXPORT(oracle_paint) void OraclePaint() {
+void OraclePaint() {
     DiePose pose = OraclePose();
     const int32_t rolling = pose.rolling;
     if (reducedMotion && pose.rolling) pose = DiePose{heldFace, 0, 0};
@@ -148,7 +148,7 @@ ORACLE_EXPORT(oracle_paint) void OraclePaint() {
     shown.faceLine[FACE_LINE_CHARS - 1] = 0;
 }
 
-ORACLE_EXPORT(oracle_roll) void OracleRoll() {
+void OracleRoll() {
     const int32_t before = oracleState.face;
     const int32_t wasRolling = oracleState.rolling;
     StartRoll();
@@ -157,8 +157,8 @@ ORACLE_EXPORT(oracle_roll) void OracleRoll() {
 
 // The current arrangement for the page's tests: the arrangement, the frame's
 // size, the eight text rectangles, the die's extent, then the four controls.
-ORACLE_EXPORT(oracle_layout) const int32_t* OracleLayout() {
-    static int32_t out[3 + 9 * 4 + 4 * 4];
+const int32_t* OracleLayout() {
+    static int32_t out[ORACLE_LAYOUT_INTS];
     const FrameLayout& f = pageLayout;
     int32_t* p = out;
     *p++ = f.arrangement;
@@ -185,39 +185,39 @@ ORACLE_EXPORT(oracle_layout) const int32_t* OracleLayout() {
     return out;
 }
 
-ORACLE_EXPORT(oracle_toggle_sound) void OracleToggleSound() { ToggleSound(); }
+void OracleToggleSound() { ToggleSound(); }
 
 // The session the page keeps across a reload of its tab: what a roll drew and
 // captured, and the calls that put a kept session back.
-ORACLE_EXPORT(oracle_face) int32_t OracleFace() { return oracleState.face; }
+int32_t OracleFace() { return oracleState.face; }
 
-ORACLE_EXPORT(oracle_roll_question) const wchar_t* OracleRollQuestion() { return rollQuestion; }
+const wchar_t* OracleRollQuestion() { return rollQuestion; }
 
 namespace {
 wchar_t restoredQuestion[QUESTION_CHARS];
 }
 
 // Where the page writes a kept roll's question before oracle_restore_roll.
-ORACLE_EXPORT(oracle_restore_question) wchar_t* OracleRestoreQuestion() { return restoredQuestion; }
+wchar_t* OracleRestoreQuestion() { return restoredQuestion; }
 
-ORACLE_EXPORT(oracle_restore_roll) void OracleRestoreRoll(int32_t face) {
+void OracleRestoreRoll(int32_t face) {
     restoredQuestion[QUESTION_CHARS - 1] = L'\0';
     RestoreRoll(face, restoredQuestion);
     if (!oracleState.rolling) heldFace = oracleState.face;
 }
 
-ORACLE_EXPORT(oracle_finish_roll) void OracleFinishRoll() { FinishRoll(); }
+void OracleFinishRoll() { FinishRoll(); }
 
-ORACLE_EXPORT(oracle_timer) void OracleTimer() { OnRollTimer(); }
+void OracleTimer() { OnRollTimer(); }
 
 // The rolling flag, so the page can tell a roll from a refused request.
-ORACLE_EXPORT(oracle_rolling) int32_t OracleRolling() { return oracleState.rolling; }
+int32_t OracleRolling() { return oracleState.rolling; }
 
-ORACLE_EXPORT(oracle_sound_on) int32_t OracleSoundOn() { return oracleState.soundOn; }
+int32_t OracleSoundOn() { return oracleState.soundOn; }
 
 // The answer as a screen reader hears it, for the page's live region: the
 // words the Windows program's answer label speaks.
-ORACLE_EXPORT(oracle_spoken_answer) const wchar_t* OracleSpokenAnswer() {
+const wchar_t* OracleSpokenAnswer() {
     static wchar_t spoken[SPOKEN_ANSWER_CHARS];
     return SpokenAnswerText(oracleState, spoken);
 }

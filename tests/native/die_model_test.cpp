@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "die/model.h"
+#include "support/die_faces.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ double DistanceSquared(const Vec3& p, const Vec3& q) {
 
 bool FaceHas(const FaceTriple& f, int32_t v) {
     return f.v[0] == v || f.v[1] == v || f.v[2] == v;
-}
-
-int SharedVertices(const FaceTriple& a, const FaceTriple& b) {
-    return FaceHas(b, a.v[0]) + FaceHas(b, a.v[1]) + FaceHas(b, a.v[2]);
 }
 
 class DieModelTest : public ::testing::Test {

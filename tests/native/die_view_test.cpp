@@ -6,6 +6,7 @@
 
 #include "die/model.h"
 #include "die/view.h"
+#include "support/die_faces.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ class DieViewTest : public ::testing::Test {
 protected:
     void SetUp() override { BuildDieModel(); }
 };
-
-int SharedVertices(const FaceTriple& a, const FaceTriple& b) {
-    int n = 0;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) n += a.v[i] == b.v[j];
-    return n;
-}
 
 // drawOrder holds each face once and runs from farthest to nearest.
 void ExpectDepthOrder(const DieView& view) {

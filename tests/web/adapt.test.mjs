@@ -4,18 +4,17 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, waitForFirstFrame, waitUntil } from './harness.mjs';
-import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout, takeFrames } from './recorder.mjs';
+import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout, takeFrames, fontPx } from './recorder.mjs';
 import { labelOf, spokenResult } from './oracle-texts.mjs';
 
 const suite = oracleSuite();
-const px = (font) => Number(/(\d+(?:\.\d+)?)px/.exec(font)[1]);
 
 // What a zoom level shows: each text's size in CSS and device pixels, the
 // controls' text, and the backing store against the frame.
 async function shown(page, dpr) {
   const [frame] = (await takeFrames(page)).slice(-1);
   const sizes = {};
-  for (const t of frame.texts) sizes[t.text] = px(t.font);
+  for (const t of frame.texts) sizes[t.text] = fontPx(t.font);
   const layout = await readLayout(page);
   const page2 = await page.evaluate(() => {
     const f = document.getElementById('frame');

@@ -1,43 +1,27 @@
-// Test module: the core's DrawFace with the browser's generator behind it,
-// counting faces and answers over many draws. The page hands in oracle.js's
-// genRandom32 as the import below.
+// Test module: the core's DrawFace through the page's own platform
+// (web/platform.cpp, linked in), counting faces and answers over many draws.
+// The page hands in oracle.js's genRandom32 as that platform's gen_random; no
+// other import of it is reached.
 #include <stdint.h>
 #include <wchar.h>
 
 #include "oracle/outcome.h"
-#include "oracle/platform.h"
 #include "oracle/roll.h"
 #include "tests/support/fairness.h"
 
-extern "C" __attribute__((import_module("env"), import_name("genRandom32")))
-int32_t GenRandom32(uint32_t* value);
-
-long PlatformGenRandom(uint32_t* value) { return GenRandom32(value); }
-
-// The rest of the platform is never reached by DrawFace.
-extern const wchar_t DRAW_FAILURE_TEXT[] = L"The browser could not generate a random roll.";
-void PlatformMessageBox(UiWindow, const wchar_t*, const wchar_t*, unsigned) {}
-void PlatformGetWindowText(UiWindow, wchar_t* buffer, int size) { if (size > 0) buffer[0] = 0; }
-void PlatformSetWindowText(UiWindow, const wchar_t*) {}
-void PlatformEnableWindow(UiWindow, int) {}
-void PlatformSetTimer(UiWindow, uintptr_t, unsigned) {}
-void PlatformKillTimer(UiWindow, uintptr_t) {}
-void PlatformMessageBeep(unsigned) {}
-void PlatformInvalidate(UiWindow) {}
-
 namespace {
 
-int32_t faceCounts[20];
+int32_t faceCounts[FACE_COUNT];
 int32_t answerCounts[7];
 
 }  // namespace
 
 // Draws n faces; returns how many were drawn (fewer if the generator failed
-// or a face fell outside 0..19).
+// or a face fell outside 0 to FACE_COUNT - 1).
 extern "C" __attribute__((export_name("drawFaces"))) int32_t DrawFaces(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         int32_t face = -1;
-        if (!DrawFace(&face) || face < 0 || face > 19) return i;
+        if (!DrawFace(&face) || face < 0 || face >= FACE_COUNT) return i;
         faceCounts[face]++;
         int k = AnswerOf(face);
         if (k < 0) return i;
@@ -56,19 +40,19 @@ extern "C" __attribute__((export_name("answerCount"))) int32_t AnswerCount(int32
 
 extern "C" __attribute__((export_name("facesOfAnswer"))) int32_t FacesOfAnswer(int32_t answer) {
     int32_t n = 0;
-    for (int32_t f = 0; f < 20; ++f) n += AnswerOf(f) == answer ? 1 : 0;
+    for (int32_t f = 0; f < FACE_COUNT; ++f) n += AnswerOf(f) == answer ? 1 : 0;
     return n;
 }
 
 // The statistics of the draws so far: the faces against an even die, the
 // answers against their tabled shares.
 extern "C" __attribute__((export_name("faceChiSquare"))) double FaceChiSquare() {
-    long long observed[20];
-    double expected[20];
+    long long observed[FACE_COUNT];
+    double expected[FACE_COUNT];
     long long total = 0;
-    for (int f = 0; f < 20; ++f) total += observed[f] = faceCounts[f];
-    for (int f = 0; f < 20; ++f) expected[f] = (double)total / 20.0;
-    return ChiSquare(observed, expected, 20);
+    for (int f = 0; f < FACE_COUNT; ++f) total += observed[f] = faceCounts[f];
+    for (int f = 0; f < FACE_COUNT; ++f) expected[f] = (double)total / FACE_COUNT;
+    return ChiSquare(observed, expected, FACE_COUNT);
 }
 
 extern "C" __attribute__((export_name("answerChiSquare"))) double AnswerChiSquare() {
@@ -76,7 +60,7 @@ extern "C" __attribute__((export_name("answerChiSquare"))) double AnswerChiSquar
     double expected[7];
     long long total = 0;
     for (int k = 0; k < 7; ++k) total += observed[k] = answerCounts[k];
-    for (int k = 0; k < 7; ++k) expected[k] = (double)total * kFacesPerAnswer[k] / 20.0;
+    for (int k = 0; k < 7; ++k) expected[k] = (double)total * kFacesPerAnswer[k] / FACE_COUNT;
     return ChiSquare(observed, expected, 7);
 }
 

@@ -1,7 +1,7 @@
 // Reading and driving the oracle's page from a test.
 import assert from 'node:assert/strict';
 import { waitUntil } from './harness.mjs';
-import { labelOf, UNSPOKEN } from './oracle-texts.mjs';
+import { labelOf, UNSPOKEN, HISTORY_PLACEHOLDER } from './oracle-texts.mjs';
 
 // Records, in the page, every change of the roll button's disabled state with
 // the history lines at that moment. The core enables the button and rewrites
@@ -58,7 +58,7 @@ export async function readWatch(page) {
 
 // The history box's lines; before the first roll it holds the placeholder.
 export function historyLines(value) {
-  if (value === 'Your latest 20 rolls will appear here.') return [];
+  if (value === HISTORY_PLACEHOLDER) return [];
   const lines = value.split(/\r?\n/);
   assert.equal(lines.pop(), '', 'the history text does not end with a line break');
   return lines;
@@ -94,11 +94,11 @@ export const rollDisabled = (page) => page.locator('#roll').evaluate((b) => b.di
 // Waits until the history holds `count` lines (capped at 20) and the roll
 // button is enabled again.
 export async function waitRollDone(page, count, timeout = 10000) {
-  await waitUntil(page, (want) => {
+  await waitUntil(page, ({ want, placeholder }) => {
     const v = document.getElementById('history').value;
-    const n = v === 'Your latest 20 rolls will appear here.' ? 0 : v.split('\n').length - 1;
+    const n = v === placeholder ? 0 : v.split('\n').length - 1;
     return n === Math.min(want, 20) && !document.getElementById('roll').disabled;
-  }, count, { timeout });
+  }, { want: count, placeholder: HISTORY_PLACEHOLDER }, { timeout });
 }
 
 export async function waitRollStarted(page, timeout = 5000) {

@@ -97,6 +97,9 @@ export const takeFrames = (page) => page.evaluate(() => {
   return frames;
 });
 
+// The size in CSS pixels of a recorded text's font ("600 32px Georgia" gives 32).
+export const fontPx = (font) => Number(/(\d+(?:\.\d+)?)px/.exec(font)[1]);
+
 // The page's core, for tests: its exports, the current layout and a paint.
 export const LAYOUT_NAMES = ['header', 'title', 'questionCaption', 'headline', 'faceLine',
   'guidance', 'historyCaption', 'footer', 'die'];

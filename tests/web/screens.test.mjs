@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, outFile } from './harness.mjs';
-import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout, overlaps, inside, takeFrames } from './recorder.mjs';
+import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout, overlaps, inside, takeFrames, fontPx } from './recorder.mjs';
 
 const suite = oracleSuite();
 
@@ -55,8 +55,6 @@ function leastSize(t, layout) {
   }
   return /^\d+$/.test(t.text) ? 13 : 16;
 }
-
-const px = (font) => Number(/(\d+(?:\.\d+)?)px/.exec(font)[1]);
 
 // Rolls every face once, ticking the core by hand, and returns the recorded
 // frames of each roll.
@@ -136,7 +134,7 @@ for (const [w, h, dpr, touch, arrangement] of SCREENS) {
       const screen = { l: 0, t: 0, r: layout.w, b: layout.h };
       for (const t of frame.texts) {
         const least = leastSize(t, layout);
-        assert.ok(px(t.font) >= least, `"${t.text}" at ${t.font}`);
+        assert.ok(fontPx(t.font) >= least, `"${t.text}" at ${t.font}`);
         assert.ok(Math.abs(t.transform - dpr) < 0.01, `the backing store at ${t.transform}, not the pixel ratio ${dpr}`);
         // Each line's cell: on the frame, and under no control.
         const cell = { l: t.x, t: t.y - t.ascent, r: t.x + t.width, b: t.y + t.descent };
