@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import { oracleSuite } from './harness.mjs';
 import { canvasPixels, readHistory, rollOnce, parseLine } from './page.mjs';
 import { restingDie, samplePoints, backgroundPoints, clearSpeckles } from './die.mjs';
-import { RECORDER, FORCED_FACES, MANUAL_TICKS } from './recorder.mjs';
+import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout } from './recorder.mjs';
 
 const suite = oracleSuite();
 const BACKGROUND = [23, 21, 19];
@@ -71,26 +71,46 @@ test('the die rests on face index 15 at start, then on each rolled face', async 
   }
 });
 
-// While the die tumbles only its box is painted again. Between the ticks the
-// canvas is compared with a whole frame of the same tick, drawn over it: not
-// one device pixel may differ, at whole and fractional pixel ratios and where
-// the die touches a text. The headline's pixels show each stage of the roll.
-test('a tick repaints only the die\'s box, and the canvas is a whole frame\'s', async () => {
-  const screens = [
-    ['desktop, the die over the history caption', 1004, 701, 1],
-    ['phone', 390, 844, 3],
-    ['zoomed to 110 %', 912, 637, 1.1],
-    ['phone on its side', 844, 390, 2.625],
-  ];
-  for (const [name, width, height, dpr] of screens) {
+// While the die tumbles only its box is painted again. After every tick of a
+// roll to each of the twenty faces, the canvas is compared with a whole frame
+// of the same tick drawn over it, in each arrangement at pixel ratios 1 and 3
+// and at two fractional ones, where the die touches a text too. A box frame
+// draws the same calls as the whole frame, cut to whole device pixels, so no
+// pixel may differ by more than PIXEL_TOLERANCE levels in any channel: no
+// face, label, outline or speckle moves, and nothing outside the box changes.
+// The headline's pixels show each stage of the roll.
+const PIXEL_TOLERANCE = 0;
+const SWEEP = [
+  ['desktop, the die over the history caption', 'desktop', 1004, 701, 1],
+  ['desktop', 'desktop', 1004, 701, 3],
+  ['fitted', 'fitted', 860, 1000, 1],
+  ['fitted', 'fitted', 860, 1000, 3],
+  ['phone', 'column', 390, 844, 1],
+  ['phone', 'column', 390, 844, 3],
+  ['phone on its side', 'landscape', 844, 390, 1],
+  ['phone on its side', 'landscape', 844, 390, 3],
+  ['zoomed to 110 %', 'landscape', 912, 637, 1.1],
+  ['phone on its side', 'landscape', 844, 390, 2.625],
+];
+
+test('every tick of every face repaints only the die\'s box, and the canvas is a whole frame\'s', async () => {
+  for (const [name, arrangement, width, height, dpr] of SWEEP) {
     await suite.with({ viewport: { width, height }, deviceScaleFactor: dpr,
                        initScripts: [RECORDER, FORCED_FACES, MANUAL_TICKS] }, async (page) => {
-      const seen = await page.evaluate(async () => {
+      assert.equal((await readLayout(page)).arrangement, arrangement, `${name}: the arrangement`);
+      const seen = await page.evaluate(async (tolerance) => {
         const api = await (await import('./oracle.js')).start();
         const frame = document.getElementById('frame');
         const g = frame.getContext('2d');
         const snap = () => g.getImageData(0, 0, frame.width, frame.height).data;
         const [, w] = api.layout();
+        // The die's extent in device pixels, two more on each side; the whole
+        // canvas is compared once a roll.
+        const k = frame.width / w;
+        const [dl, dt, dr, db] = api.layout().slice(3 + 4 * 8, 7 + 4 * 8);
+        const x0 = Math.max(0, Math.floor(dl * k) - 2), y0 = Math.max(0, Math.floor(dt * k) - 2);
+        const x1 = Math.min(frame.width, Math.ceil(dr * k) + 2), y1 = Math.min(frame.height, Math.ceil(db * k) + 2);
+        const snapDie = () => g.getImageData(x0, y0, x1 - x0, y1 - y0).data;
         const [hl, ht, hr, hb] = api.layout().slice(3 + 4 * 3, 7 + 4 * 3).map((v) => Math.round(v * frame.width / w));
         const headline = () => Array.from(g.getImageData(hl, ht, hr - hl, hb - ht).data).join();
         const whole = () => {
@@ -99,50 +119,61 @@ test('a tick repaints only the die\'s box, and the canvas is a whole frame\'s', 
           api.paintNow();
         };
         const rec = window.__oracleRecord;
-        api.paintNow();
-        const waiting = headline();
-        window.__nextFaces.push(3);
-        document.getElementById('roll').click();
-        api.paintNow();
-        const rolling = headline();
-        const out = { differing: [], texts: [], stages: [] };
-        for (let t = 1; t <= 27; t++) {
-          rec.frames = [];
-          window.__tick();
-          api.paintNow();
-          if (t % 9 !== 0) continue;
-          const box = snap();
+        const out = { faults: [], texts: [], frames: 0, worst: 0, stages: [], ended: [] };
+        const compare = (face, tick) => {
+          const everything = tick === 14;
+          const [read, x, y, width] = everything ? [snap, 0, 0, frame.width] : [snapDie, x0, y0, x1 - x0];
+          const box = read();
           const boxTexts = rec.frames[rec.frames.length - 1].texts.length;
           whole();
-          const all = snap();
+          const all = read();
           out.texts.push([boxTexts, rec.frames[rec.frames.length - 1].texts.length]);
           let n = 0;
           let first = null;
           for (let i = 0; i < all.length; i++) {
-            if (all[i] !== box[i]) { n++; first ??= [(i >> 2) % frame.width, Math.floor((i >> 2) / frame.width)]; }
+            const d = Math.abs(all[i] - box[i]);
+            if (d > out.worst) out.worst = d;
+            if (d > tolerance) { n++; first ??= [x + (i >> 2) % width, y + Math.floor((i >> 2) / width)]; }
           }
-          out.differing.push([t, n, first]);
+          out.frames++;
+          if (n) out.faults.push([face, tick, n, first]);
+        };
+        api.paintNow();
+        for (let face = 0; face < 20; face++) {
+          const waiting = headline();
+          window.__nextFaces.push(face);
+          document.getElementById('roll').click();
+          api.paintNow();
+          const rolling = headline();
+          for (let t = 1; t <= 27; t++) {
+            rec.frames = [];
+            window.__tick();
+            api.paintNow();
+            compare(face, t);
+          }
+          if (face === 7) {
+            // A canvas lost and restored mid-roll comes back blank: it is painted whole.
+            frame.width = frame.width;
+            frame.dispatchEvent(new Event('contextrestored'));
+            const restored = snap();
+            whole();
+            out.restored = snap().every((v, i) => v === restored[i]);
+          }
+          window.__tick();
+          api.paintNow();
+          out.ended.push(api.core.oracle_rolling());
+          if (face === 0) out.stages = [waiting !== rolling, rolling !== headline(), waiting !== headline()];
         }
-        // A canvas lost and restored mid-roll comes back blank: it is painted whole.
-        frame.width = frame.width;
-        frame.dispatchEvent(new Event('contextrestored'));
-        const restored = snap();
-        whole();
-        out.restored = snap().every((v, i) => v === restored[i]);
-        for (let t = 0; t < 28 && api.core.oracle_rolling(); t++) { window.__tick(); api.paintNow(); }
-        const result = headline();
-        out.stages = [waiting !== rolling, rolling !== result, waiting !== result];
-        out.rolling = api.core.oracle_rolling();
         return out;
-      });
-      assert.equal(seen.rolling, 0, 'the roll did not end');
+      }, PIXEL_TOLERANCE);
+      assert.deepEqual(seen.ended, Array(20).fill(0), `${name}: a roll did not end after 28 ticks`);
       assert.ok(seen.restored, `${name}: a canvas restored mid-roll is not painted whole`);
-      for (const [tick, n, first] of seen.differing) {
-        assert.equal(n, 0, `${name}: tick ${tick}: ${n} bytes differ from a whole frame, the first at device pixel ${first}`);
+      for (const [face, tick, n, first] of seen.faults.slice(0, 5)) {
+        assert.fail(`${name}: face index ${face}, tick ${tick}: ${n} bytes differ by more than ${PIXEL_TOLERANCE} from a whole frame, the first at device pixel ${first}`);
       }
       for (const [box, all] of seen.texts) assert.ok(box < all, `${name}: a tick drew ${box} texts, a whole frame ${all}`);
       assert.deepEqual(seen.stages, [true, true, true], `${name}: the headline does not show waiting, rolling and the result`);
-      console.log(`${name}, ${width} x ${height} at ${dpr}: ticks 9, 18 and 27 compared; texts drawn per tick against a whole frame: ${seen.texts.map((x) => x.join(' / ')).join(', ')}`);
+      console.log(`${name}, ${width} x ${height} at ${dpr}: ${seen.frames} ticks of 20 faces compared with whole frames (the die's extent; all the canvas at tick 14), the largest difference ${seen.worst} levels`);
     });
   }
 });
