@@ -151,6 +151,14 @@ function printRolls(results) {
   }
   table(['viewport', 'roll', 'main thread on a CPU', 'the same, untraced', 'TaskDuration', 'renderer, all threads', 'GPU process', 'wall',
     'ticks presented / late / dropped', 'longest gap'], rows);
+  say('The total CPU of a roll: the kernel\'s time on a CPU of all the renderer\'s threads (its main thread,',
+    'raster and compositor threads) and of all the GPU process\'s threads, summed roll by roll, beside the',
+    'main thread\'s share, each against the floor roll (ratio of medians):', '');
+  const total = (x) => x.renderer + x.gpu;
+  table(['viewport', 'oracle roll, total', 'floor roll, total', 'total, ratio', 'main thread (trace), ratio'],
+    done.map((r) => [r.vp.name, spread(r.oracle.map(total)), spread(r.floor.map(total)),
+      f2(median(r.oracle.map(total)) / median(r.floor.map(total))),
+      f2(median(r.oracle.map((x) => x.main)) / median(r.floor.map((x) => x.main)))]));
 }
 
 function printFrames(results) {
