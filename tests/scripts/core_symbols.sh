@@ -6,8 +6,11 @@
 # text). Reads the symbols that the given libraries need and do not define.
 # Usage: core_symbols.sh LIBRARY...
 set -uo pipefail
-defined="$(nm --defined-only --no-demangle "$@" | awk 'NF >= 3 { print $3 }' | sort -u)"
-needed="$(nm --undefined-only --no-demangle "$@" | awk 'NF >= 2 { print $2 }' | sort -u)"
+# POSIX format: a symbol's name first; the lines that name an archive's member
+# (its path, which may hold spaces) end with a colon.
+symbols() { nm -P --no-demangle "$@" | grep -v ':$' | awk '{ print $1 }' | sort -u; }
+defined="$(symbols --defined-only "$@")"
+needed="$(symbols --undefined-only "$@")"
 [ -n "$needed" ] || { echo "FAIL: nm read no symbols from $*"; exit 1; }
 outside="$(comm -23 <(echo "$needed") <(echo "$defined"))"
 # The sanitizers' hooks come from the native build's instrumentation.
