@@ -2,7 +2,7 @@
 // Imported by tests (serve(root, options)) or run: node web/serve.mjs ROOT [PORT]
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
-import { readFile, stat } from 'node:fs/promises';
+import { readFile, realpath, stat } from 'node:fs/promises';
 import { extname, join, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -20,7 +20,7 @@ const TYPES = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-// The file a request path names, or null when it would leave the root.
+// The file a request path names, or null for a path that cannot name one.
 function fileFor(root, urlPath) {
   let path;
   try {
@@ -30,9 +30,13 @@ function fileFor(root, urlPath) {
   }
   if (path.includes('\0')) return null;
   if (path.endsWith('/')) path += 'index.html';
-  const file = resolve(root, `.${path}`);
-  return file === root || file.startsWith(root + sep) ? file : null;
+  return resolve(root, `.${path}`);
 }
+
+// Whether a real path lies in the real root. Real paths on both sides, so
+// neither "..", encoded or not, nor a link leads out; the separator keeps a
+// sibling folder whose name starts with the root's out.
+const within = (root, real) => real === root || real.startsWith(root + sep);
 
 export async function serve(root, { host = '127.0.0.1', port = 0, onRequest } = {}) {
   const base = resolve(root);
@@ -43,9 +47,13 @@ export async function serve(root, { host = '127.0.0.1', port = 0, onRequest } = 
       res.writeHead(405, { ...headers, Allow: 'GET, HEAD' }).end();
       return;
     }
-    const file = fileFor(base, req.url || '/');
+    const path = fileFor(base, req.url || '/');
     try {
-      if (!file || !(await stat(file)).isFile()) throw new Error('not a file');
+      if (!path) throw new Error('no such path');
+      // The root's real path is taken anew each time: it may be a link that moves.
+      const file = await realpath(path);
+      if (!within(await realpath(base), file)) throw new Error('outside the root');
+      if (!(await stat(file)).isFile()) throw new Error('not a file');
       const body = await readFile(file);
       // A validator, as static servers send one: a browser that has the file
       // already asks with it and gets 304 Not Modified, not the file again.
@@ -54,7 +62,7 @@ export async function serve(root, { host = '127.0.0.1', port = 0, onRequest } = 
         res.writeHead(304, { ...headers, ETag: etag }).end();
         return;
       }
-      res.writeHead(200, { ...headers, 'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
+      res.writeHead(200, { ...headers, 'Content-Type': TYPES[extname(path)] || 'application/octet-stream',
                            'Content-Length': body.length, ETag: etag });
       res.end(req.method === 'HEAD' ? undefined : body);
     } catch {
