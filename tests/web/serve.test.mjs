@@ -93,6 +93,8 @@ function ask(url, path, { method = 'GET', headers = {} } = {}) {
       res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
     });
     req.on('error', reject);
+    // A body shorter than its length never ends: fail, not wait.
+    req.setTimeout(5000, () => req.destroy(new Error(`${method} ${path}: no whole answer in 5 s`)));
     req.end();
   });
 }
