@@ -126,32 +126,87 @@ test('the canvas is the viewport, its backing store at the device pixel ratio', 
   }
 });
 
-test('the content security policy refuses scripts, images and connections from elsewhere', () =>
-  suite.with({ allowConsole: [/Content Security Policy/] }, async (page, session) => {
-    const result = await page.evaluate(async () => {
-      const violations = [];
-      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
-      const elsewhere = 'http://127.0.0.2:9';
-      const img = new Image();
-      img.src = `${elsewhere}/x.png`;
-      document.body.append(img);
-      const inline = document.createElement('script');
-      inline.textContent = 'window.__inline = 1';
-      document.head.append(inline);
-      const remote = document.createElement('script');
-      remote.src = `${elsewhere}/x.js`;
-      document.head.append(remote);
-      let fetched = 'not refused';
-      try { await fetch(`${elsewhere}/`); } catch (e) { fetched = e.name; }
-      await new Promise((r) => setTimeout(r, 300));
-      img.remove();
-      return { violations: [...new Set(violations)].sort(), fetched, inline: window.__inline };
+// The page's policy as intended, directive by directive: its own origin for
+// what it loads, WebAssembly compiled but no eval, and nothing else at all.
+const POLICY = {
+  'default-src': ["'self'"],
+  'script-src': ["'self'", "'wasm-unsafe-eval'"],
+  'style-src': ["'self'"],
+  'img-src': ["'self'"],
+  'font-src': ["'none'"],
+  'connect-src': ["'self'"],
+  'manifest-src': ["'self'"],
+  'worker-src': ["'self'"],
+  'object-src': ["'none'"],
+  'base-uri': ["'none'"],
+  'form-action': ["'none'"],
+};
+
+// What each directive must refuse, tried in the page, and the directive the
+// browser names for it. Directives not in the policy fall back to default-src.
+const ELSEWHERE = 'http://127.0.0.2:9';
+const PROBES = [
+  ['script-src-elem', 'a script from elsewhere', (e) => { const s = document.createElement('script'); s.src = `${e}/x.js`; document.head.append(s); }],
+  ['script-src-elem', 'an inline script', () => { const s = document.createElement('script'); s.textContent = 'window.__ran = 1'; document.head.append(s); }],
+  ['script-src-attr', 'an inline event handler', () => { const d = document.createElement('div'); d.setAttribute('onclick', 'window.__ran = 2'); document.body.append(d); d.click(); d.remove(); }],
+  // From a timer: the test's own evaluation may eval, the page's script may not.
+  ['script-src', 'eval', () => { setTimeout(() => { try { (0, window.eval)('window.__ran = 3'); } catch { /* refused */ } }); }],
+  ['style-src-elem', 'a stylesheet from elsewhere', (e) => { const l = document.createElement('link'); l.rel = 'stylesheet'; l.href = `${e}/x.css`; document.head.append(l); }],
+  ['style-src-elem', 'an inline style element', () => { const s = document.createElement('style'); s.textContent = 'body { --ran: 4; }'; document.head.append(s); }],
+  ['style-src-attr', 'a style attribute', () => { const d = document.createElement('div'); d.setAttribute('style', '--ran: 5'); document.body.append(d); d.remove(); }],
+  ['img-src', 'an image from elsewhere', (e) => { const i = new Image(); i.src = `${e}/x.png`; }],
+  ['img-src', 'a data: image', () => { const i = new Image(); i.src = 'data:image/gif;base64,R0lGODlhAQABAAAAACw='; }],
+  ['font-src', 'a font of its own origin', () => { new FontFace('probe', 'url(icons/kestrane-16.png)').load().catch(() => {}); }],
+  ['connect-src', 'a fetch elsewhere', (e) => { fetch(`${e}/`).catch(() => {}); }],
+  ['connect-src', 'a web socket', () => { try { new WebSocket('ws://127.0.0.2:9/'); } catch { /* refused */ } }],
+  ['worker-src', 'a worker from a blob', () => { try { new Worker(URL.createObjectURL(new Blob([''], { type: 'text/javascript' }))); } catch { /* refused */ } }],
+  ['object-src', 'an object', () => { const o = document.createElement('object'); o.data = 'icons/kestrane-16.png'; o.type = 'image/png'; document.body.append(o); }],
+  ['base-uri', 'a base element', () => { const b = document.createElement('base'); b.href = '/elsewhere/'; document.head.append(b); }],
+  ['form-action', 'a form sent', () => { const f = document.createElement('form'); f.action = '/'; f.method = 'get'; document.body.append(f); f.submit(); }],
+  ['frame-src', 'a frame from elsewhere', (e) => { const f = document.createElement('iframe'); f.src = `${e}/`; document.body.append(f); }],
+  ['media-src', 'a sound from elsewhere', (e) => { const a = document.createElement('audio'); a.src = `${e}/x.ogg`; a.preload = 'auto'; document.body.append(a); }],
+];
+
+test('the content security policy is the intended one, directive by directive, and the browser holds the page to each', () =>
+  suite.with({ allowConsole: [/Content Security Policy/, /Refused to/] }, async (page, session) => {
+    // One policy, in the page (the server sends none), parsed as the browser parses it.
+    const metas = await page.evaluate(() => Array.from(
+      document.querySelectorAll('meta[http-equiv="Content-Security-Policy" i]'), (m) => m.content));
+    assert.equal(metas.length, 1, 'policies in the page');
+    const header = (await page.request.get(suite.server.url)).headers()['content-security-policy'];
+    assert.equal(header, undefined, 'a policy sent by the server as well');
+    const policy = {};
+    for (const part of metas[0].split(';').map((d) => d.trim()).filter(Boolean)) {
+      const [name, ...sources] = part.split(/\s+/);
+      assert.ok(!(name.toLowerCase() in policy), `${name} given twice`);
+      policy[name.toLowerCase()] = sources.sort();
+    }
+    for (const name of new Set([...Object.keys(POLICY), ...Object.keys(policy)])) {
+      assert.deepEqual(policy[name], POLICY[name] && [...POLICY[name]].sort(), `the policy's ${name}`);
+    }
+    // Set before the page's first script, so it covers every one of them.
+    const firstScript = await page.evaluate(() => {
+      const all = Array.from(document.head.children);
+      return [all.findIndex((e) => e.matches('meta[http-equiv="Content-Security-Policy" i]')),
+        all.findIndex((e) => e.matches('script, link[rel=modulepreload], link[rel=preload], link[rel=stylesheet]'))];
     });
-    assert.deepEqual(result, {
-      violations: ['connect-src', 'img-src', 'script-src-elem'],
-      fetched: 'TypeError', inline: undefined,
+    assert.ok(firstScript[0] >= 0 && firstScript[0] < firstScript[1], `the policy comes after what it covers: ${firstScript}`);
+
+    // Each probe alone, run as the page's own script, and the directive the browser names.
+    await page.evaluate(() => {
+      window.__violations = [];
+      document.addEventListener('securitypolicyviolation', (v) => window.__violations.push(v.effectiveDirective));
     });
-    assert.deepEqual([...session.blocked].sort(), ['http://127.0.0.2:9/x.js', 'http://127.0.0.2:9/x.png']);
+    const refused = [];
+    for (const [, what, probe] of PROBES) {
+      await page.evaluate(() => { window.__violations = []; });
+      await page.evaluate(probe, ELSEWHERE);
+      const seen = await waitUntil(page, () => window.__violations.length > 0 && window.__violations, null,
+        { timeout: 2000 }).catch(() => ['allowed']);
+      refused.push([what, [...new Set(seen)].join(' ')]);
+    }
+    assert.deepEqual(refused, PROBES.map(([directive, what]) => [what, directive]), 'what the browser refused, and under which directive');
+    assert.equal(await page.evaluate(() => window.__ran), undefined, 'a refused script ran');
   }));
 
 // Records the start of every sound the page schedules, in page time.
