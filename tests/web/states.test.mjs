@@ -255,6 +255,163 @@ test('with sound on a roll beeps four times, evenly, before it ends; switched of
     assert.deepEqual(await page.evaluate(() => window.__beeps), [], 'a roll after sound off beeped');
   }));
 
+// Records the audio graph the page builds: every node it makes, each setting
+// and scheduled change of their parameters, each connection, start and stop.
+const RECORD_AUDIO_GRAPH = () => {
+  const log = window.__audioLog = [];
+  const ids = new WeakMap();
+  const params = new WeakMap();
+  let next = 0;
+  const idOf = (o) => (o instanceof AudioDestinationNode ? 'destination' : ids.get(o) ?? params.get(o)?.join('.') ?? 'unrecorded');
+  const kinds = [['createOscillator', 'oscillator', ['frequency', 'detune']], ['createGain', 'gain', ['gain']],
+    ['createBiquadFilter', 'filter', ['frequency', 'detune', 'Q', 'gain']], ['createConstantSource', 'constant', ['offset']],
+    ['createBufferSource', 'buffer', ['playbackRate', 'detune']], ['createDelay', 'delay', ['delayTime']],
+    ['createStereoPanner', 'panner', ['pan']], ['createDynamicsCompressor', 'compressor', []], ['createWaveShaper', 'shaper', []]];
+  for (const [method, kind, names] of kinds) {
+    const real = BaseAudioContext.prototype[method];
+    BaseAudioContext.prototype[method] = function recorded(...args) {
+      const node = real.apply(this, args);
+      const id = `${kind}${next++}`;
+      ids.set(node, id);
+      for (const n of names) params.set(node[n], [id, n]);
+      log.push({ op: 'create', id, kind, args, rate: this.sampleRate });
+      return node;
+    };
+  }
+  const wrap = (proto, name, entry) => {
+    const real = proto[name];
+    proto[name] = function recorded(...args) {
+      log.push({ ...entry(this, args), args });
+      return real.apply(this, args);
+    };
+  };
+  for (const m of ['setValueAtTime', 'linearRampToValueAtTime', 'exponentialRampToValueAtTime', 'setTargetAtTime',
+    'setValueCurveAtTime', 'cancelScheduledValues', 'cancelAndHoldAtTime']) {
+    wrap(AudioParam.prototype, m, (p) => ({ op: 'param', id: idOf(p), method: m }));
+  }
+  const value = Object.getOwnPropertyDescriptor(AudioParam.prototype, 'value');
+  Object.defineProperty(AudioParam.prototype, 'value', { ...value, set(v) {
+    log.push({ op: 'param', id: idOf(this), method: 'value', args: [v] });
+    value.set.call(this, v);
+  } });
+  const type = Object.getOwnPropertyDescriptor(OscillatorNode.prototype, 'type');
+  Object.defineProperty(OscillatorNode.prototype, 'type', { ...type, set(v) {
+    log.push({ op: 'type', id: idOf(this), args: [v] });
+    type.set.call(this, v);
+  } });
+  wrap(OscillatorNode.prototype, 'setPeriodicWave', (n) => ({ op: 'unreplayable', id: idOf(n) }));
+  wrap(AudioNode.prototype, 'connect', (n, [to]) => ({ op: 'connect', id: idOf(n), to: idOf(to) }));
+  wrap(AudioNode.prototype, 'disconnect', (n) => ({ op: 'disconnect', id: idOf(n) }));
+  wrap(AudioScheduledSourceNode.prototype, 'start', (n) => ({ op: 'start', id: idOf(n) }));
+  wrap(AudioScheduledSourceNode.prototype, 'stop', (n) => ({ op: 'stop', id: idOf(n) }));
+};
+
+// Each beep's graph (an oscillator and what it feeds) built again in an offline
+// context of the page's rate and times, and rendered; 400 ms of it, from 50 ms
+// before it starts: once as it is, the samples
+// the beep makes, and once with a constant 1 in place of the oscillator, which
+// gives the loudness the rest of the graph puts on it, sample by sample.
+const renderBeeps = (page) => page.evaluate(async () => {
+  const log = window.__audioLog.slice();
+  const render = async (mine, from, envelope) => {
+    const rate = mine[0].rate;
+    const offline = new OfflineAudioContext(1, Math.ceil(rate * (from + 0.4)), rate);
+    const nodes = {};
+    const node = (id) => (id === 'destination' ? offline.destination : nodes[id.split('.')[0]]);
+    const param = (id) => { const [n, p] = id.split('.'); return nodes[n][p]; };
+    const make = { oscillator: 'createOscillator', gain: 'createGain', filter: 'createBiquadFilter',
+      constant: 'createConstantSource', buffer: 'createBufferSource', delay: 'createDelay',
+      panner: 'createStereoPanner', compressor: 'createDynamicsCompressor', shaper: 'createWaveShaper' };
+    for (const e of mine) {
+      const source = envelope && e.id.split('.')[0] === mine[0].id;
+      if (e.op === 'create') nodes[e.id] = source ? offline.createConstantSource() : offline[make[e.kind]](...e.args);
+      else if (source && (e.op === 'type' || e.op === 'param')) continue;
+      else if (e.op === 'type') nodes[e.id].type = e.args[0];
+      else if (e.op === 'connect') node(e.id).connect(e.to.includes('.') ? param(e.to) : node(e.to));
+      else if (e.op === 'start' || e.op === 'stop') nodes[e.id][e.op](e.args[0] ?? 0);
+      else if (e.method === 'value') param(e.id).value = e.args[0];
+      else if (e.method === 'setTargetAtTime') param(e.id).setTargetAtTime(e.args[0], e.args[1], e.args[2]);
+      else if (e.method === 'setValueCurveAtTime') param(e.id).setValueCurveAtTime(e.args[0], e.args[1], e.args[2]);
+      else if (e.method.startsWith('cancel')) param(e.id)[e.method](e.args[0]);
+      else param(e.id)[e.method](e.args[0], e.args[1]);
+    }
+    return Array.from((await offline.startRendering()).getChannelData(0).slice(Math.floor(from * rate)));
+  };
+  const beeps = [];
+  for (const source of log.filter((e) => e.op === 'create' && e.kind === 'oscillator')) {
+    const graph = new Set([source.id]);
+    for (let grew = true; grew;) {
+      grew = false;
+      for (const e of log) {
+        if (e.op === 'connect' && graph.has(e.id) && e.to !== 'destination' && !graph.has(e.to.split('.')[0])) {
+          graph.add(e.to.split('.')[0]);
+          grew = true;
+        }
+      }
+    }
+    const mine = log.filter((e) => graph.has(e.id.split('.')[0]));
+    const start = mine.find((e) => e.op === 'start');
+    const bad = mine.filter((e) => e.op === 'unreplayable' || e.op === 'disconnect' || e.id === 'unrecorded');
+    if (!start || bad.length) { beeps.push({ error: `cannot replay: ${JSON.stringify(bad.length ? bad : mine)}` }); continue; }
+    const from = Math.max(0, (start.args[0] ?? 0) - 0.05);
+    beeps.push({ rate: mine[0].rate, samples: await render(mine, from, false), envelope: await render(mine, from, true) });
+  }
+  return beeps;
+});
+
+// What a beep sounds like, from its samples and its loudness alone.
+function measureBeep({ samples: x, envelope: env, rate: RATE }) {
+  const abs = env.map(Math.abs);
+  const peak = Math.max(...abs);
+  const first = abs.findIndex((v) => v > 0);
+  const last = abs.length - 1 - [...abs].reverse().findIndex((v) => v > 0);
+  const top = abs.indexOf(peak);
+  // The pitch, by zero crossings while it is loud (above -40 dB of its peak).
+  const loud = abs.map((v) => v > peak / 100);
+  const loudFirst = loud.indexOf(true);
+  const loudLast = loud.lastIndexOf(true);
+  let crossings = 0;
+  for (let i = loudFirst + 1; i <= loudLast; i++) if ((x[i - 1] < 0) !== (x[i] < 0)) crossings++;
+  // The waveform with the loudness taken out, over the 5 ms after the peak:
+  // a sine's RMS is 0.707 of its peak, a square's 1, a triangle's 0.577.
+  const wave = x.slice(top, top + RATE / 200).map((v, i) => v / abs[top + i]);
+  const rms = Math.sqrt(wave.reduce((a, v) => a + v * v, 0) / wave.length);
+  return {
+    hz: crossings / 2 / ((loudLast - loudFirst) / RATE),
+    peak,
+    ms: ((last - first + 1) / RATE) * 1000,
+    riseMs: ((top - first) / RATE) * 1000,
+    sine: rms / Math.max(...wave.map(Math.abs)),
+    // No click: it begins and ends, over a millisecond each, far below its peak.
+    edges: Math.max(...abs.slice(first, first + RATE / 1000), ...abs.slice(last + 1 - RATE / 1000, last + 1)) / peak,
+    // What reaches the speakers is the waveform at that loudness.
+    outside: Math.max(...x.map((v, i) => Math.abs(v) - abs[i])),
+  };
+}
+
+test('a beep is an 880 Hz sine of 100 ms peaking at 0.2, rising in 10 ms and fading out, with no click', () =>
+  suite.with({ initScripts: [RECORD_AUDIO_GRAPH] }, async (page) => {
+    await page.locator('#sound').click();
+    await page.locator('#roll').click();
+    await waitRollStarted(page);
+    await waitRollDone(page, 1);
+    const beeps = await renderBeeps(page);
+    assert.equal(beeps.length, 4, 'beeps in one roll');
+    for (const [i, b] of beeps.entries()) {
+      assert.ok(!b.error, `beep ${i + 1}: ${b.error}`);
+      const m = measureBeep(b);
+      const shown = Object.entries(m).map(([k, v]) => `${k} ${v.toFixed(3)}`).join(', ');
+      console.log(`beep ${i + 1} (at ${b.rate} Hz): ${shown}`);
+      assert.ok(Math.abs(m.hz - 880) < 5, `beep ${i + 1}: ${m.hz.toFixed(1)} Hz, not 880`);
+      assert.ok(Math.abs(m.peak - 0.2) < 0.001, `beep ${i + 1}: peak ${m.peak.toFixed(4)}, not 0.2`);
+      assert.ok(Math.abs(m.ms - 100) < 0.5, `beep ${i + 1}: ${m.ms.toFixed(2)} ms long, not 100`);
+      assert.ok(Math.abs(m.riseMs - 10) < 1, `beep ${i + 1}: at its peak after ${m.riseMs.toFixed(2)} ms, not 10`);
+      assert.ok(Math.abs(m.sine - Math.SQRT1_2) < 0.02, `beep ${i + 1}: RMS ${m.sine.toFixed(3)} of the peak: not a sine`);
+      assert.ok(m.outside < 1e-4, `beep ${i + 1}: ${m.outside} louder than its loudness`);
+      assert.ok(m.edges < 0.01, `beep ${i + 1}: starts or ends at ${(m.edges * 100).toFixed(1)} % of its peak: a click`);
+    }
+  }));
+
 // Every interval timer the page asks the browser for, and how often it fired.
 const RECORD_INTERVALS = () => {
   window.__intervals = [];
