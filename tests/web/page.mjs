@@ -178,3 +178,55 @@ export const HOLDABLE_TICKS = () => {
     return real.call(window, (...a) => { if (!window.__holdTicks) fn(...a); }, ms, ...args);
   };
 };
+
+// A screenshot of the viewport (kept at `path`), compared with the canvas it
+// should show: every device pixel that no control covers (nor its focus ring,
+// 4 CSS pixels around it) must be the canvas's pixel under it, exactly. Needs
+// a whole device pixel ratio and a still picture. Returns what it compared.
+export async function screenShowsCanvas(page, path) {
+  const shot = await page.screenshot({ path });
+  const seen = await page.evaluate(async (png) => {
+    const read = (source, w, h) => {
+      const c = document.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      const g = c.getContext('2d', { willReadFrequently: true });
+      g.drawImage(source, 0, 0);
+      return g.getImageData(0, 0, w, h).data;
+    };
+    const bytes = Uint8Array.from(atob(png), (ch) => ch.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }), { colorSpaceConversion: 'none' });
+    const screen = read(bitmap, bitmap.width, bitmap.height);
+    const frame = document.getElementById('frame');
+    const canvas = read(frame, frame.width, frame.height);
+    const dpr = devicePixelRatio;
+    const box = frame.getBoundingClientRect();
+    const covered = ['question', 'roll', 'sound', 'history'].map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [r.left - 4, r.top - 4, r.right + 4, r.bottom + 4];
+    });
+    let compared = 0;
+    let differing = 0;
+    let first = null;
+    for (let y = 0; y < bitmap.height; y++) {
+      for (let x = 0; x < bitmap.width; x++) {
+        const cx = x / dpr, cy = y / dpr;
+        if (covered.some(([l, t, r, b]) => cx >= l && cx < r && cy >= t && cy < b)) continue;
+        const fx = x - Math.round(box.left * dpr), fy = y - Math.round(box.top * dpr);
+        const s = (y * bitmap.width + x) * 4;
+        const f = (fy * frame.width + fx) * 4;
+        const inFrame = fx >= 0 && fy >= 0 && fx < frame.width && fy < frame.height;
+        compared++;
+        if (!inFrame || screen[s] !== canvas[f] || screen[s + 1] !== canvas[f + 1] || screen[s + 2] !== canvas[f + 2]) {
+          differing++;
+          first ??= { x, y, screen: [screen[s], screen[s + 1], screen[s + 2]], canvas: inFrame ? [canvas[f], canvas[f + 1], canvas[f + 2]] : 'none' };
+        }
+      }
+    }
+    return { size: [bitmap.width, bitmap.height], dpr, compared, differing, first };
+  }, shot.toString('base64'));
+  assert.ok(Number.isInteger(seen.dpr), `a device pixel ratio of ${seen.dpr}`);
+  assert.ok(seen.compared > 0.5 * seen.size[0] * seen.size[1], `only ${seen.compared} pixels of the screenshot compared`);
+  assert.equal(seen.differing, 0, `${path}: ${seen.differing} of ${seen.compared} pixels on the screen are not the canvas's, the first ${JSON.stringify(seen.first)}`);
+  return seen;
+}

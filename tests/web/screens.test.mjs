@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, outFile } from './harness.mjs';
 import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout, overlaps, inside, takeFrames, fontPx } from './recorder.mjs';
+import { screenShowsCanvas } from './page.mjs';
 
 const suite = oracleSuite();
 
@@ -186,8 +187,7 @@ for (const [w, h, dpr, touch, arrangement] of SCREENS) {
         assert.ok(layout.die.b <= h && layout.texts.headline.b <= h && layout.controls.roll.b <= h,
           `below the first screen: die ${layout.die.b}, answer ${layout.texts.headline.b}, roll ${layout.controls.roll.b}`);
       }
-      if ((w === 390 && h === 844) || (w === 820 && h === 1180)) {
-        await page.screenshot({ path: outFile(`screen-${w}x${h}.png`), fullPage: false });
-      }
+      // What the screen shows beside the controls is the canvas, at every whole pixel ratio.
+      if (Number.isInteger(dpr)) await screenShowsCanvas(page, outFile(`screen-${w}x${h}.png`));
     }));
 }

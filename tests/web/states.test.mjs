@@ -6,7 +6,7 @@ import { oracleSuite, outFile, DEFAULT_VIEWPORT, waitUntil } from './harness.mjs
 import { DRAWING, takeDrawing } from './recorder.mjs';
 import {
   startWatch, readWatch, readHistory, expectLine, rollDisabled, waitRollDone,
-  waitRollStarted, canvasDigest, activeId, HOLDABLE_TICKS,
+  waitRollStarted, canvasDigest, activeId, HOLDABLE_TICKS, screenShowsCanvas,
 } from './page.mjs';
 import {
   TITLE, ROLL_CAPTION, SOUND_OFF, HISTORY_PLACEHOLDER, QUESTION_LIMIT,
@@ -34,7 +34,7 @@ async function accessibleName(page, selector) {
   }
 }
 
-test('waiting: title, controls, placeholder and names before the first roll', () =>
+test('waiting: title, controls, placeholder and names before the first roll; the screen shows the canvas', () =>
   suite.with({}, async (page) => {
     assert.equal(await page.title(), TITLE);
     assert.equal((await page.locator('#roll').textContent()).trim(), ROLL_CAPTION);
@@ -61,11 +61,11 @@ test('waiting: title, controls, placeholder and names before the first roll', ()
       assert.notEqual(await accessibleName(page, id), '', `${id} has no accessible name`);
     }
     assert.equal(await accessibleName(page, '#roll'), ROLL_CAPTION);
-    await page.screenshot({ path: outFile('web-waiting.png') });
+    await screenShowsCanvas(page, outFile('web-waiting.png'));
   }));
 
-test('rolling then result: button disabled for about 1260 ms, die tumbling, line, live region', () =>
-  suite.with({}, async (page) => {
+test('rolling then result: button disabled for about 1260 ms, die tumbling, line, live region; the screen shows the canvas', () =>
+  suite.with({ initScripts: [HOLDABLE_TICKS] }, async (page) => {
     await startWatch(page);
     const still = await canvasDigest(page);
     await page.keyboard.press('Space');
@@ -74,7 +74,10 @@ test('rolling then result: button disabled for about 1260 ms, die tumbling, line
     await page.waitForTimeout(400);
     assert.equal(await rollDisabled(page), true);
     const a = await canvasDigest(page);
-    await page.screenshot({ path: outFile('web-rolling.png') });
+    // Held while the screen is taken, so that it shows a frame the canvas still has.
+    await page.evaluate(() => { window.__holdTicks = true; });
+    await screenShowsCanvas(page, outFile('web-rolling.png'));
+    await page.evaluate(() => { window.__holdTicks = false; });
     await page.waitForTimeout(150);
     const b = await canvasDigest(page);
     assert.notEqual(a, still, 'the canvas did not change when the roll started');
@@ -102,7 +105,7 @@ test('rolling then result: button disabled for about 1260 ms, die tumbling, line
     const rest = await canvasDigest(page);
     await page.waitForTimeout(300);
     assert.equal(await canvasDigest(page), rest, 'the canvas changed after the roll had finished');
-    await page.screenshot({ path: outFile('web-result.png') });
+    await screenShowsCanvas(page, outFile('web-result.png'));
 
     // A second roll: the announcement follows the new result.
     await page.locator('#roll').click();
