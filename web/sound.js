@@ -16,6 +16,8 @@ export function createSound() {
       const osc = audio.createOscillator();
       const gain = audio.createGain();
       osc.frequency.value = 880;
+      // Silent from the start, not only from t: a tone started a frame early makes no click.
+      gain.gain.value = 0.0001;
       gain.gain.setValueAtTime(0.0001, t);
       gain.gain.exponentialRampToValueAtTime(0.2, t + 0.01);
       gain.gain.exponentialRampToValueAtTime(0.0001, t + 0.09);

@@ -69,7 +69,20 @@ export function createSurface(frame) {
   function sizeCanvas(w, h) {
     const pw = Math.max(1, Math.round(w * dpr));
     const ph = Math.max(1, Math.round(h * dpr));
-    if (frame.width === pw && frame.height === ph && !blank) return 0;
+    if (frame.width === pw && frame.height === ph && !blank) {
+      // A zoom may keep the canvas's size and change its scale: the scale is
+      // set anew, and the shell paints the new arrangement whole over it.
+      if (pw / w !== sx || ph / h !== sy) {
+        if (clipped) ctx.restore();
+        clip = null;
+        clipped = false;
+        sx = pw / w;
+        sy = ph / h;
+        ctx.setTransform(sx, 0, 0, sy, 0, 0);
+        forget();
+      }
+      return 0;
+    }
     blank = false;
     frame.width = pw;
     frame.height = ph;

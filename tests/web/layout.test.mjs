@@ -1,10 +1,11 @@
 // The four controls where the layout rule puts them for the viewport, after
 // every resize; below 860 x 650 where the core's own arrangement puts them.
+// A resize in the middle of a roll repaints what a whole frame would.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, waitUntil, startServer, launchChromium, closeChromium, openPage } from './harness.mjs';
 import { canvasPixels } from './page.mjs';
-import { readLayout } from './recorder.mjs';
+import { readLayout, FORCED_FACES, MANUAL_TICKS } from './recorder.mjs';
 
 const suite = oracleSuite();
 
@@ -142,3 +143,83 @@ test('with scroll bars, the frame is laid out beside the scroll bar, after each 
     await server.close();
   }
 });
+
+// A resize in the middle of a roll: the frame after it, and the die's repaint
+// on the tick after that, must be what a whole frame of the same moment gives,
+// byte for byte over the canvas. The zoom keeps the canvas's size in device
+// pixels while the arrangement changes under it, so nothing clears it by chance.
+// name, before, after ([width, height, pixel ratio]), whether the canvas keeps
+// its size, whether the layout moves
+const RESIZES = [
+  ['zoomed to 125 %: desktop to landscape', [1000, 700, 1], [800, 560, 1.25], true],
+  ['zoomed to 125 %: a column page, its die moved', [800, 1500, 1], [640, 1200, 1.25], true],
+  ['zoomed to 200 %: fitted to landscape', [1600, 1200, 1], [800, 600, 2], true],
+  ['a scrolling column page made taller: a larger die', [390, 700, 3], [390, 844, 3], false],
+  ['a desktop narrowed to a column', [1004, 701, 1], [700, 701, 1], false],
+  ['a landscape page made wider', [700, 390, 2], [760, 390, 2], false],
+];
+
+test('a resize during a roll: the next frame and the next tick\'s repaint are a whole frame\'s', () =>
+  suite.with({ initScripts: [FORCED_FACES, MANUAL_TICKS] }, async (page) => {
+    const cdp = await page.context().newCDPSession(page);
+    const setScreen = ([width, height, deviceScaleFactor]) =>
+      cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile: false });
+    try {
+      for (const [name, from, to, keeps, moves = true] of RESIZES) {
+        await setScreen(from);
+        await waitArranged(page, from);
+        const before = await page.evaluate(async () => {
+          const api = await (await import('./oracle.js')).start();
+          const frame = document.getElementById('frame');
+          const arranged = { layout: api.layout(), backing: [frame.width, frame.height] };
+          window.__nextFaces.push(7);
+          document.getElementById('roll').click();
+          for (let t = 0; t < 5; t++) { window.__tick(); api.paintNow(); }
+          return arranged;
+        });
+        await setScreen(to);
+        await waitArranged(page, to);
+        const seen = await page.evaluate(async () => {
+          const api = await (await import('./oracle.js')).start();
+          const frame = document.getElementById('frame');
+          const g = frame.getContext('2d');
+          const snap = () => g.getImageData(0, 0, frame.width, frame.height).data;
+          // A whole frame, whatever the shell thinks the canvas shows: a cleared
+          // canvas is painted whole (web.pixels shows it).
+          const whole = () => {
+            frame.width = frame.width;
+            frame.dispatchEvent(new Event('contextrestored'));
+            return snap();
+          };
+          const differ = (a, b) => a.reduce((n, v, i) => n + (v !== b[i]), 0);
+          // The frame the resize asked for, painted now rather than at the next animation frame.
+          api.paintNow();
+          const afterResize = snap();
+          const resized = differ(afterResize, whole());
+          window.__tick();
+          api.paintNow();
+          const ticked = snap();
+          const tick = differ(ticked, whole());
+          for (let t = 0; t < 28 && api.core.oracle_rolling(); t++) { window.__tick(); api.paintNow(); }
+          return { resized, tick, rolling: api.core.oracle_rolling(), backing: [frame.width, frame.height], layout: api.layout() };
+        });
+        assert.equal(seen.rolling, 0, `${name}: the roll did not end`);
+        // The case is what it says: the layout moved, and the canvas kept its size where it should.
+        assert.equal(seen.layout.slice(3).join() !== before.layout.slice(3).join(), moves, `${name}: the layout moved or not`);
+        assert.equal(seen.backing.join() === before.backing.join(), keeps, `${name}: canvas ${before.backing} then ${seen.backing}`);
+        assert.deepEqual([seen.resized, seen.tick], [0, 0],
+          `${name}: bytes unlike a whole frame's [after the resize, after the next tick]`);
+        console.log(`${name}: ${from.join(' x ')} to ${to.join(' x ')}, canvas ${seen.backing.join(' x ')}: as a whole frame after the resize and the next tick`);
+      }
+    } finally {
+      await cdp.detach();
+    }
+  }));
+
+// Waits until the page has laid itself out for [width, height, ratio].
+const waitArranged = (page, [width, height, ratio]) => waitUntil(page, async ([w, h, k]) => {
+  const api = await (await import('./oracle.js')).start();
+  const [, lw] = api.layout();
+  return devicePixelRatio === k && lw === w && document.documentElement.clientHeight === h &&
+    document.getElementById('frame').width === Math.round(lw * k);
+}, [width, height, ratio], { timeout: 5000, what: `the page laid out for ${width} x ${height} at ${ratio}` });
