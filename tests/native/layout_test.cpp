@@ -154,48 +154,48 @@ struct Boundary {
     int32_t dieX, dieY, historyH, frameH;
 };
 const Boundary kBoundaries[] = {
-    {859, 650, FRAME_LANDSCAPE, 16, 723, 65.713384502155407, 216, 200, 232, 650},  // w >= 860 for the window's rows
+    {859, 650, FRAME_LANDSCAPE, 16, 723, 65.713384502155407, 216, 202, 230, 650},  // w >= 860 for the window's rows
     {860, 650, FRAME_DESKTOP, 35, 840, 88.571428571428569, 215, 302, 105, 650},  // w >= 860 for the window's rows
-    {860, 649, FRAME_LANDSCAPE, 16, 724, 65.713384502155407, 217, 200, 231, 649},  // h >= 650 for the window's rows
+    {860, 649, FRAME_LANDSCAPE, 16, 724, 65.713384502155407, 217, 202, 229, 649},  // h >= 650 for the window's rows
     {860, 650, FRAME_DESKTOP, 35, 840, 88.571428571428569, 215, 302, 105, 650},  // h >= 650 for the window's rows
-    {559, 400, FRAME_COLUMN, 16, 543, 66.764798654189889, 279, 236, 140, 878},  // w >= 560 for landscape
-    {560, 400, FRAME_LANDSCAPE, 16, 424, 64.66197035012091, 142, 238, 140, 678},  // w >= 560 for landscape
-    {650, 501, FRAME_COLUMN, 32, 618, 66.764798654189889, 325, 236, 140, 878},  // w * 10 >= h * 13 for landscape
-    {650, 500, FRAME_LANDSCAPE, 16, 514, 71.496162338345073, 164, 211, 140, 598},  // w * 10 >= h * 13 for landscape
+    {559, 400, FRAME_COLUMN, 16, 543, 66.764798654189889, 279, 238, 140, 880},  // w >= 560 for landscape
+    {560, 400, FRAME_LANDSCAPE, 16, 424, 64.66197035012091, 142, 242, 140, 682},  // w >= 560 for landscape
+    {650, 501, FRAME_COLUMN, 32, 618, 66.764798654189889, 325, 238, 140, 880},  // w * 10 >= h * 13 for landscape
+    {650, 500, FRAME_LANDSCAPE, 16, 514, 71.496162338345073, 164, 213, 140, 600},  // w * 10 >= h * 13 for landscape
     {860, 733, FRAME_DESKTOP, 35, 840, 112.28571428571429, 215, 344, 105, 733},  // the desktop die fits its stage, 860 wide
     {860, 734, FRAME_FITTED, 35, 840, 104.09000105141416, 225, 337, 105, 734},  // the desktop die fits its stage, 860 wide
     {1004, 799, FRAME_DESKTOP, 35, 984, 131.14285714285714, 251, 377, 105, 799},  // the desktop die fits, 1004 wide
     {1004, 800, FRAME_FITTED, 35, 984, 121.43833455998319, 261, 370, 105, 800},  // the desktop die fits, 1004 wide
     {1007, 800, FRAME_FITTED, 35, 987, 121.43833455998319, 261, 370, 105, 800},  // the desktop die fits, 800 high
     {1008, 800, FRAME_DESKTOP, 35, 988, 131.42857142857142, 252, 377, 105, 800},  // the desktop die fits, 800 high
-    {860, 1035, FRAME_FITTED, 35, 840, 106.19282935548313, 225, 341, 398, 1035},  // upright: the column fits the screen
-    {860, 1036, FRAME_COLUMN, 130, 730, 114.07843549574179, 430, 326, 140, 1036},  // upright: the column fits the screen
+    {860, 1037, FRAME_FITTED, 35, 840, 106.19282935548313, 225, 341, 400, 1037},  // upright: the column fits the screen
+    {860, 1038, FRAME_COLUMN, 130, 730, 114.07843549574179, 430, 328, 140, 1038},  // upright: the column fits the screen
     {1100, 1100, FRAME_FITTED, 35, 1080, 137.73525391651773, 285, 401, 343, 1100},  // h > w for the upright column
-    {1100, 1101, FRAME_COLUMN, 250, 850, 122.48974871201767, 550, 342, 173, 1101},  // h > w for the upright column
-    {599, 900, FRAME_COLUMN, 16, 583, 114.07843549574179, 299, 326, 140, 1058},  // column margin 16 below 600, 32 from it
-    {600, 900, FRAME_COLUMN, 32, 568, 114.07843549574179, 300, 326, 140, 1058},  // column margin 16 below 600, 32 from it
-    {663, 900, FRAME_COLUMN, 32, 631, 114.07843549574179, 331, 326, 140, 1058},  // the column at most 600 wide
-    {664, 900, FRAME_COLUMN, 32, 632, 114.07843549574179, 332, 326, 140, 1036},  // the column at most 600 wide
-    {481, 900, FRAME_COLUMN, 16, 465, 114.07843549574179, 240, 366, 140, 1098},  // the column's title on one line from 450
-    {482, 900, FRAME_COLUMN, 16, 466, 114.07843549574179, 241, 326, 140, 1058},  // the column's title on one line from 450
-    {311, 900, FRAME_COLUMN, 16, 295, 71.7590158763537, 155, 285, 140, 1017},  // the headline on one line from 280
-    {312, 900, FRAME_COLUMN, 16, 296, 72.021869414362328, 156, 286, 140, 978},  // the headline on one line from 280
-    {390, 593, FRAME_COLUMN, 16, 374, 66.764798654189889, 195, 276, 140, 918},  // the die at least 180, or 260 and scroll
-    {390, 594, FRAME_COLUMN, 16, 374, 45.73651561350016, 195, 236, 140, 838},  // the die at least 180, or 260 and scroll
-    {390, 771, FRAME_COLUMN, 16, 374, 92.261591841026188, 195, 324, 140, 1015},  // the die at most the column's width
-    {390, 772, FRAME_COLUMN, 16, 374, 92.524445379034802, 195, 325, 140, 1016},  // the die at most the column's width
-    {390, 1016, FRAME_COLUMN, 16, 374, 92.524445379034802, 195, 325, 140, 1016},  // the history grows into a spare screen
-    {390, 1017, FRAME_COLUMN, 16, 374, 92.524445379034802, 195, 325, 141, 1017},  // the history grows into a spare screen
-    {700, 1037, FRAME_COLUMN, 50, 650, 114.07843549574179, 350, 326, 141, 1037},  // a tall column's die past 440
-    {700, 1038, FRAME_COLUMN, 50, 650, 114.3412890337504, 350, 326, 141, 1038},  // a tall column's die past 440
-    {899, 600, FRAME_LANDSCAPE, 16, 763, 65.713384502155407, 226, 200, 182, 600},  // landscape margin 16 below 900, 32 from it
-    {900, 600, FRAME_LANDSCAPE, 32, 748, 65.713384502155407, 235, 200, 182, 600},  // landscape margin 16 below 900, 32 from it
-    {969, 600, FRAME_LANDSCAPE, 32, 817, 65.713384502155407, 252, 200, 182, 600},  // the landscape die at most 440
-    {970, 600, FRAME_LANDSCAPE, 32, 818, 65.713384502155407, 252, 200, 182, 600},  // the landscape die at most 440
-    {601, 360, FRAME_LANDSCAPE, 16, 465, 69.91904111029335, 152, 248, 140, 678},  // the landscape title on one line from 450
-    {602, 360, FRAME_LANDSCAPE, 16, 466, 70.181894648301977, 152, 208, 140, 638},  // the landscape title on one line from 450
-    {614, 360, FRAME_LANDSCAPE, 16, 478, 71.7590158763537, 155, 211, 140, 638},  // landscape guidance lines
-    {615, 360, FRAME_LANDSCAPE, 16, 479, 71.496162338345073, 155, 211, 140, 598},  // landscape guidance lines
+    {1100, 1101, FRAME_COLUMN, 250, 850, 122.22689517400904, 550, 343, 172, 1101},  // h > w for the upright column
+    {599, 900, FRAME_COLUMN, 16, 583, 114.07843549574179, 299, 328, 140, 1060},  // column margin 16 below 600, 32 from it
+    {600, 900, FRAME_COLUMN, 32, 568, 114.07843549574179, 300, 328, 140, 1060},  // column margin 16 below 600, 32 from it
+    {663, 900, FRAME_COLUMN, 32, 631, 114.07843549574179, 331, 328, 140, 1060},  // the column at most 600 wide
+    {664, 900, FRAME_COLUMN, 32, 632, 114.07843549574179, 332, 328, 140, 1038},  // the column at most 600 wide
+    {481, 900, FRAME_COLUMN, 16, 465, 114.07843549574179, 240, 370, 140, 1102},  // the column's title on one line from 450
+    {482, 900, FRAME_COLUMN, 16, 466, 114.07843549574179, 241, 328, 140, 1060},  // the column's title on one line from 450
+    {311, 900, FRAME_COLUMN, 16, 295, 71.7590158763537, 155, 289, 140, 1021},  // the headline on one line from 280
+    {312, 900, FRAME_COLUMN, 16, 296, 72.021869414362328, 156, 290, 140, 982},  // the headline on one line from 280
+    {390, 597, FRAME_COLUMN, 16, 374, 66.764798654189889, 195, 280, 140, 922},  // the die at least 180, or 260 and scroll
+    {390, 598, FRAME_COLUMN, 16, 374, 45.73651561350016, 195, 240, 140, 842},  // the die at least 180, or 260 and scroll
+    {390, 775, FRAME_COLUMN, 16, 374, 92.261591841026188, 195, 328, 140, 1019},  // the die at most the column's width
+    {390, 776, FRAME_COLUMN, 16, 374, 92.524445379034802, 195, 329, 140, 1020},  // the die at most the column's width
+    {390, 1020, FRAME_COLUMN, 16, 374, 92.524445379034802, 195, 329, 140, 1020},  // the history grows into a spare screen
+    {390, 1021, FRAME_COLUMN, 16, 374, 92.524445379034802, 195, 329, 141, 1021},  // the history grows into a spare screen
+    {700, 1039, FRAME_COLUMN, 50, 650, 114.07843549574179, 350, 328, 141, 1039},  // a tall column's die past 440
+    {700, 1040, FRAME_COLUMN, 50, 650, 114.3412890337504, 350, 328, 141, 1040},  // a tall column's die past 440
+    {899, 600, FRAME_LANDSCAPE, 16, 763, 65.713384502155407, 226, 202, 180, 600},  // landscape margin 16 below 900, 32 from it
+    {900, 600, FRAME_LANDSCAPE, 32, 748, 65.713384502155407, 235, 202, 180, 600},  // landscape margin 16 below 900, 32 from it
+    {969, 600, FRAME_LANDSCAPE, 32, 817, 65.713384502155407, 252, 202, 180, 600},  // the landscape die at most 440
+    {970, 600, FRAME_LANDSCAPE, 32, 818, 65.713384502155407, 252, 202, 180, 600},  // the landscape die at most 440
+    {601, 360, FRAME_LANDSCAPE, 16, 465, 69.91904111029335, 152, 252, 140, 682},  // the landscape title on one line from 450
+    {602, 360, FRAME_LANDSCAPE, 16, 466, 70.181894648301977, 152, 210, 140, 640},  // the landscape title on one line from 450
+    {614, 360, FRAME_LANDSCAPE, 16, 478, 71.7590158763537, 155, 213, 140, 640},  // landscape guidance lines
+    {615, 360, FRAME_LANDSCAPE, 16, 479, 71.496162338345073, 155, 213, 140, 600},  // landscape guidance lines
 };
 
 TEST(PageLayoutTest, BothSidesOfEveryThreshold) {
