@@ -10,9 +10,9 @@ import { test } from 'node:test';
 import { oracleSuite, DEFAULT_VIEWPORT, waitUntil } from './harness.mjs';
 import {
   startWatch, readWatch, readHistory, rollDisabled, waitRollStarted, waitRollDone,
-  FAILING_GENERATOR, HOLDABLE_TICKS,
+  FAILING_GENERATOR, HOLDABLE_TICKS, parseLine,
 } from './page.mjs';
-import { TITLE, ROLL_CAPTION, SOUND_OFF } from './oracle-texts.mjs';
+import { TITLE, ROLL_CAPTION, SOUND_OFF, spokenResult } from './oracle-texts.mjs';
 
 const suite = oracleSuite();
 
@@ -81,8 +81,11 @@ const STATES = [
     name: 'result',
     rules: PAGE_RULES,
     async run(page) {
-      assert.equal((await readHistory(page)).length, 1);
-      assert.notEqual((await page.locator('#announce').textContent()).trim(), '');
+      const lines = await readHistory(page);
+      assert.equal(lines.length, 1);
+      // The live region says the result the history names, word for word.
+      const { face } = parseLine(lines[0]);
+      assert.equal(await page.locator('#announce').textContent(), spokenResult(face));
       return runAxe(page);
     },
   },
