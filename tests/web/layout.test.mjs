@@ -216,10 +216,21 @@ test('a resize during a roll: the next frame and the next tick\'s repaint are a 
     }
   }));
 
-// Waits until the page has laid itself out for [width, height, ratio].
-const waitArranged = (page, [width, height, ratio]) => waitUntil(page, async ([w, h, k]) => {
-  const api = await (await import('./oracle.js')).start();
-  const [, lw] = api.layout();
-  return devicePixelRatio === k && lw === w && document.documentElement.clientHeight === h &&
-    document.getElementById('frame').width === Math.round(lw * k);
-}, [width, height, ratio], { timeout: 5000, what: `the page laid out for ${width} x ${height} at ${ratio}` });
+// Waits until the page has laid itself out for [width, height, ratio]. The
+// viewport's size shows at once, the page's resize at a later frame: three
+// animation frames more are waited for, and the check made again.
+const waitArranged = async (page, [width, height, ratio]) => {
+  for (let i = 0; i < 2; i++) {
+    await waitUntil(page, async ([w, h, k]) => {
+      const api = await (await import('./oracle.js')).start();
+      const [, lw] = api.layout();
+      return devicePixelRatio === k && lw === w && document.documentElement.clientHeight === h &&
+        document.getElementById('frame').width === Math.round(lw * k);
+    }, [width, height, ratio], { timeout: 5000, what: `the page laid out for ${width} x ${height} at ${ratio}` });
+    await page.evaluate(() => new Promise((r) => {
+      let n = 0;
+      const next = () => (++n === 3 ? r() : requestAnimationFrame(next));
+      requestAnimationFrame(next);
+    }));
+  }
+};
