@@ -83,9 +83,14 @@ const STATES = [
     async run(page) {
       const lines = await readHistory(page);
       assert.equal(lines.length, 1);
-      // The live region says the result the history names, word for word.
+      // The live region says the result the history names, word for word, as the core words it.
       const { face } = parseLine(lines[0]);
-      assert.equal(await page.locator('#announce').textContent(), spokenResult(face));
+      const said = await page.locator('#announce').textContent();
+      assert.equal(said, spokenResult(face));
+      assert.equal(said, await page.evaluate(async () => {
+        const { readText, wasm } = await import('./core.js');
+        return readText(wasm.oracle_spoken_answer(), -1);
+      }), 'the live region does not say the core\'s words');
       return runAxe(page);
     },
   },
