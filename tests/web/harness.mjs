@@ -64,26 +64,38 @@ for (const [signal, code] of [['SIGHUP', 129], ['SIGINT', 130], ['SIGTERM', 143]
   process.once(signal, () => process.exit(code));
 }
 
-// A fresh temporary profile per launch (Playwright's default). As root
-// Chromium only starts without its sandbox. Playwright hides the scroll bars
-// of a headless browser; with scrollBars they take their room, as on a desktop.
-// Playwright turns the back/forward cache off; with backForwardCache it is on,
-// as in a user's browser.
-export async function launchChromium({ scrollBars = false, backForwardCache = false } = {}) {
+// Launches the system's Chromium headless, with a fresh temporary profile
+// (Playwright's default) or, given a profile folder, with that profile and its
+// one context. As root Chromium only starts without its sandbox. The
+// browser's main process is recorded by its id, to be ended by it.
+async function launch(profile, options) {
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
-  const browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    chromiumSandbox: !isRoot,
-    args: CHROMIUM_FLAGS,
+  const settings = {
+    executablePath: chromiumPath(), headless: true, chromiumSandbox: !isRoot, args: CHROMIUM_FLAGS, ...options,
+  };
+  const context = profile ? await chromium.launchPersistentContext(profile, settings) : null;
+  const browser = context ? context.browser() : await chromium.launch(settings);
+  try {
+    const cdp = await browser.newBrowserCDPSession();
+    const info = await cdp.send('SystemInfo.getProcessInfo');
+    await cdp.detach();
+    const browserPid = info.processInfo.find((p) => p.type === 'browser')?.id;
+    if (browserPid) running.add(browserPid);
+    return { browser, browserPid, context };
+  } catch (e) {
+    await browser.close().catch(() => {});
+    throw e;
+  }
+}
+
+// Playwright hides the scroll bars of a headless browser; with scrollBars
+// they take their room, as on a desktop. Playwright turns the back/forward
+// cache off; with backForwardCache it is on, as in a user's browser.
+export async function launchChromium({ scrollBars = false, backForwardCache = false } = {}) {
+  const { browser, browserPid } = await launch(null, {
     ignoreDefaultArgs: [...(scrollBars ? ['--hide-scrollbars'] : []),
       ...(backForwardCache ? ['--disable-back-forward-cache'] : [])],
   });
-  const cdp = await browser.newBrowserCDPSession();
-  const info = await cdp.send('SystemInfo.getProcessInfo');
-  const browserPid = info.processInfo.find((p) => p.type === 'browser')?.id;
-  await cdp.detach();
-  if (browserPid) running.add(browserPid);
   return { browser, browserPid };
 }
 
@@ -93,33 +105,12 @@ export async function launchChromium({ scrollBars = false, backForwardCache = fa
 // page's manifest and icons on its own, as it does for a user.
 export async function launchChromiumProfile(contextOptions = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'oracle-profile-'));
-  const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
-  let context;
   try {
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: chromiumPath(),
-      headless: true,
-      chromiumSandbox: !isRoot,
-      args: CHROMIUM_FLAGS,
-      ...contextOptions,
-    });
+    return { ...(await launch(profile, contextOptions)), profile };
   } catch (e) {
     rmSync(profile, { recursive: true, force: true });
     throw e;
   }
-  const browser = context.browser();
-  let browserPid;
-  try {
-    const cdp = await browser.newBrowserCDPSession();
-    const info = await cdp.send('SystemInfo.getProcessInfo');
-    browserPid = info.processInfo.find((p) => p.type === 'browser')?.id;
-    await cdp.detach();
-  } catch (e) {
-    await closeChromium({ browser, profile });
-    throw e;
-  }
-  if (browserPid) running.add(browserPid);
-  return { browser, browserPid, context, profile };
 }
 
 // Ends the browser; if its main process outlives close(), it is ended by its id.

@@ -157,27 +157,8 @@ export const canvasPixels = async (page, points) => (await readFrame(page, point
 // Tells whether anything on the canvas changed.
 export const canvasDigest = async (page) => (await readFrame(page, [], true)).digest;
 
-// Init scripts. Makes crypto.getRandomValues throw while window.__failDraws is set.
-export const FAILING_GENERATOR = () => {
-  const real = Crypto.prototype.getRandomValues;
-  window.__failDraws = false;
-  window.__drawCalls = 0;
-  Crypto.prototype.getRandomValues = function getRandomValues(array) {
-    window.__drawCalls++;
-    if (window.__failDraws) throw new DOMException('injected failure', 'OperationError');
-    return real.call(this, array);
-  };
-};
-
-// Holds a roll where it is while window.__holdTicks is set: the page's
-// interval timers, which step the roll, skip their calls.
-export const HOLDABLE_TICKS = () => {
-  const real = window.setInterval;
-  window.__holdTicks = false;
-  window.setInterval = function setInterval(fn, ms, ...args) {
-    return real.call(window, (...a) => { if (!window.__holdTicks) fn(...a); }, ms, ...args);
-  };
-};
+// The init scripts that stand in for the generator and the timer.
+export { FAILING_GENERATOR, HOLDABLE_TICKS } from './init-scripts.mjs';
 
 // A screenshot of the viewport (kept at `path`), compared with the canvas it
 // should show: every device pixel that no control covers (nor its focus ring,

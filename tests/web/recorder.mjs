@@ -59,36 +59,7 @@ export const RECORDER = () => {
   window.__oracleRecord = rec;
 };
 
-// Draws the faces asked for: while window.__nextFaces holds numbers, each draw
-// takes the next one (a value below 2^32 - 16, so it is never drawn again).
-export const FORCED_FACES = () => {
-  const real = Crypto.prototype.getRandomValues;
-  window.__nextFaces = [];
-  Crypto.prototype.getRandomValues = function getRandomValues(array) {
-    if (window.__nextFaces.length && array instanceof Uint32Array && array.length === 1) {
-      array[0] = window.__nextFaces.shift();
-      return array;
-    }
-    return real.call(this, array);
-  };
-};
-
-// The roll's interval never fires by itself: window.__tick() runs it once.
-export const MANUAL_TICKS = () => {
-  const real = window.setInterval;
-  let callback = null;
-  window.setInterval = function (fn, ms, ...rest) {
-    if (ms !== 45) return real.call(this, fn, ms, ...rest);
-    callback = fn;
-    return -45;
-  };
-  const clear = window.clearInterval;
-  window.clearInterval = function (id) {
-    if (id === -45) callback = null;
-    else clear.call(this, id);
-  };
-  window.__tick = () => { if (callback) callback(); };
-};
+export { FORCED_FACES, MANUAL_TICKS } from './init-scripts.mjs';
 
 export const takeFrames = (page) => page.evaluate(() => {
   const rec = window.__oracleRecord;

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, outFile, DEFAULT_VIEWPORT, waitUntil } from './harness.mjs';
 import { DRAWING, takeDrawing } from './recorder.mjs';
+import { RECORD_INTERVALS } from './init-scripts.mjs';
 import {
   startWatch, readWatch, readHistory, expectLine, rollDisabled, waitRollDone,
   waitRollStarted, canvasDigest, activeId, HOLDABLE_TICKS, screenShowsCanvas,
@@ -414,17 +415,6 @@ test('a beep is an 880 Hz sine of 100 ms peaking at 0.2, rising in 10 ms and fad
       assert.ok(m.edges < 0.01, `beep ${i + 1}: starts or ends at ${(m.edges * 100).toFixed(1)} % of its peak: a click`);
     }
   }));
-
-// Every interval timer the page asks the browser for, and how often it fired.
-const RECORD_INTERVALS = () => {
-  window.__intervals = [];
-  const real = window.setInterval;
-  window.setInterval = function setInterval(fn, ms, ...rest) {
-    const entry = { ms, calls: 0 };
-    window.__intervals.push(entry);
-    return real.call(this, (...a) => { entry.calls++; return fn(...a); }, ms, ...rest);
-  };
-};
 
 test('a roll is 28 ticks of 45 ms: the period the core asks for, and the page asks of the browser', () =>
   suite.with({ initScripts: [DRAWING, RECORD_INTERVALS] }, async (page) => {

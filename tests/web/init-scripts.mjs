@@ -1,0 +1,103 @@
+// Scripts the tests run in the page before its own (Playwright's
+// addInitScript, puppeteer's evaluateOnNewDocument, or the probe file the
+// other engines' harness serves): they stand in for the page's generator and
+// its interval timer. Each is a function the browser runs on its own, so all
+// it needs is inside it.
+
+// The core's tick, read from the core the page instantiates (its value
+// ROLL_TICK_MS), for the scripts that tell the roll's interval from others.
+// Defines window.__oracleTickMs() once; null until the core is there.
+export const CORE_TICK = () => {
+  if (window.__oracleTickMs) return;
+  let tick = null;
+  const read = (instance) => {
+    const x = instance.exports;
+    if (!x.oracle_value_count) return;
+    const name = (ptr) => {
+      const u32 = new Uint32Array(x.memory.buffer, ptr);
+      let s = '';
+      for (let i = 0; u32[i]; i++) s += String.fromCodePoint(u32[i]);
+      return s;
+    };
+    for (let i = 0, n = x.oracle_value_count(); i < n; i++) {
+      if (name(x.oracle_value_name(i)) === 'ROLL_TICK_MS') tick = x.oracle_value(i);
+    }
+  };
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = function (...args) {
+    return instantiate.apply(this, args).then((r) => {
+      read(r.instance ?? r);
+      return r;
+    });
+  };
+  window.__oracleTickMs = () => tick;
+};
+
+// Makes crypto.getRandomValues throw while window.__failDraws is set;
+// window.__drawCalls counts the calls.
+export const FAILING_GENERATOR = () => {
+  const real = Crypto.prototype.getRandomValues;
+  window.__failDraws = false;
+  window.__drawCalls = 0;
+  Crypto.prototype.getRandomValues = function getRandomValues(array) {
+    window.__drawCalls++;
+    if (window.__failDraws) throw new DOMException('injected failure', 'OperationError');
+    return real.call(this, array);
+  };
+};
+
+// Draws the faces asked for: while window.__nextFaces holds numbers, each draw
+// takes the next one (a value below 2^32 - 16, so it is never drawn again).
+export const FORCED_FACES = () => {
+  const real = Crypto.prototype.getRandomValues;
+  window.__nextFaces = [];
+  Crypto.prototype.getRandomValues = function getRandomValues(array) {
+    if (window.__nextFaces.length && array instanceof Uint32Array && array.length === 1) {
+      array[0] = window.__nextFaces.shift();
+      return array;
+    }
+    return real.call(this, array);
+  };
+};
+
+// Holds a roll where it is while window.__holdTicks is set: the page's
+// interval timers, which step the roll, skip their calls.
+export const HOLDABLE_TICKS = () => {
+  const real = window.setInterval;
+  window.__holdTicks = false;
+  window.setInterval = function setInterval(fn, ms, ...args) {
+    return real.call(window, (...a) => { if (!window.__holdTicks) fn(...a); }, ms, ...args);
+  };
+};
+
+// The roll's interval (the core's tick) never fires by itself:
+// window.__tick() runs it once.
+const manualTicks = () => {
+  const real = window.setInterval;
+  const clear = window.clearInterval;
+  let callback = null;
+  let id = 0;
+  window.setInterval = function (fn, ms, ...rest) {
+    if (ms !== window.__oracleTickMs()) return real.call(this, fn, ms, ...rest);
+    callback = fn;
+    id = real.call(this, () => {}, 1e9);
+    return id;
+  };
+  window.clearInterval = function (which) {
+    if (which === id && id) callback = null;
+    clear.call(this, which);
+  };
+  window.__tick = () => { if (callback) callback(); };
+};
+export const MANUAL_TICKS = `(${CORE_TICK})();\n(${manualTicks})();`;
+
+// Every interval timer the page asks the browser for, and how often it fired.
+export const RECORD_INTERVALS = () => {
+  window.__intervals = [];
+  const real = window.setInterval;
+  window.setInterval = function setInterval(fn, ms, ...rest) {
+    const entry = { ms, calls: 0 };
+    window.__intervals.push(entry);
+    return real.call(this, (...a) => { entry.calls++; return fn(...a); }, ms, ...rest);
+  };
+};
