@@ -27,6 +27,9 @@ WEB_PACKAGES=(
   clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
   libclang-rt-14-dev-wasm32 cmake make nodejs npm chromium python3
   fonts-dejavu-core
+  # The other two engines: Firefox ESR, and WebKitGTK's MiniBrowser with its
+  # WebDriver on an Xvfb screen; a sound server with a null sink to count beeps.
+  firefox-esr webkit2gtk-driver xvfb pulseaudio pulseaudio-utils
 )
 
 list=""

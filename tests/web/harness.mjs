@@ -10,6 +10,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { execFileSync } from 'node:child_process';
 import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
+import { ERROR_EVENTS } from './init-scripts.mjs';
 
 export const HERE = dirname(fileURLToPath(import.meta.url));
 export const ROOT = resolve(HERE, '..', '..');
@@ -192,7 +193,7 @@ export async function openPage(chrome, server, {
   // A browser of launchChromiumProfile has its one context, set up at launch.
   const context = chrome.context ??
     await chrome.browser.newContext({ viewport, deviceScaleFactor, isMobile, hasTouch, reducedMotion });
-  for (const script of initScripts) await context.addInitScript(script);
+  for (const script of [ERROR_EVENTS, ...initScripts]) await context.addInitScript(script);
   // [url pattern, handler]: to hold back or change what the page fetches.
   if (route) await context.route(...route);
   const problems = [];
@@ -218,6 +219,10 @@ export async function openPage(chrome, server, {
   return {
     context, page, urls, blocked, problems,
     async finish() {
+      for (const p of context.pages()) {
+        const seen = await p.evaluate(() => window.__errorEvents ?? []).catch(() => []);
+        problems.push(...seen.map((m) => `error event: ${m}`));
+      }
       await context.close();
       assert.deepEqual(problems, [], 'console or page errors');
       assert.deepEqual(sent().filter((u) => !sameOrigin(u, server.origin)), [],
@@ -255,13 +260,17 @@ export async function waitForFirstFrame(page) {
     null, { timeout: 15000, what: 'the first frame' });
 }
 
+// WEB_SCROLL_BARS=1 runs a test file's pages with scroll bars that take
+// their room, as on a desktop, in place of Playwright's hidden ones.
+export const SCROLL_BARS = process.env.WEB_SCROLL_BARS === '1';
+
 // One server and one browser for a whole test file, started before its first
 // test and ended after its last; each test opens its own context.
 export function oracleSuite() {
   const suite = { chrome: null, server: null };
   before(async () => {
     suite.server = await startServer();
-    suite.chrome = await launchChromium();
+    suite.chrome = await launchChromium({ scrollBars: SCROLL_BARS });
   });
   after(async () => {
     if (suite.chrome) await closeChromium(suite.chrome);

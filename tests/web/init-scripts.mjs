@@ -101,3 +101,10 @@ export const RECORD_INTERVALS = () => {
     return real.call(this, (...a) => { entry.calls++; return fn(...a); }, ms, ...rest);
   };
 };
+
+// Error events at the window (a ResizeObserver loop raises one with no
+// exception behind it, which no driver reports as a page error).
+export const ERROR_EVENTS = () => {
+  window.__errorEvents = [];
+  addEventListener('error', (e) => window.__errorEvents.push(e.message));
+};

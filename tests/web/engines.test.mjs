@@ -1,0 +1,344 @@
+// The page in Firefox ESR or WebKitGTK (node engines.test.mjs firefox|webkit
+// sizes|page): at a desktop window, a phone upright and a phone on its side,
+// each with classic and with overlay scroll bars, it loads with no error and
+// no policy violation, paints its first frame, puts the controls on the core's
+// rectangles beside any scroll bar, fits every text in its rectangle and shows
+// the history's scroll track in the box's colour; then a roll, the keyboard,
+// the sound, an offline reload and reduced motion.
+import assert from 'node:assert/strict';
+import { test, after } from 'node:test';
+import { writeFileSync } from 'node:fs';
+import { startServer, outFile } from './harness.mjs';
+import { DRAWING, takeDrawing, readLayout } from './recorder.mjs';
+import { CORE_TICK } from './init-scripts.mjs';
+import { openEngine, probedSite, waitFor, decodePng, closeScreen, ENGINES } from './engines.mjs';
+import { labelOf, guidanceOf, faceLine, UNSPOKEN, HISTORY_PLACEHOLDER } from './oracle-texts.mjs';
+import { startSink } from './sink.mjs';
+
+const [engine = 'firefox', part = 'all'] = process.argv.slice(2);
+const PARTS = part === 'all' ? ['sizes', 'page'] : [part];
+assert.ok(ENGINES[engine], `engine: firefox or webkit, not ${engine}`);
+assert.ok(ENGINES[engine].present(), `no ${engine}: scripts/setup.sh web installs it`);
+
+const site = probedSite([DRAWING, CORE_TICK]);
+let server = null;
+const serve = async () => { server ??= await startServer(site.dir); return server; };
+after(async () => {
+  await server?.close();
+  await closeScreen();
+  site.remove();
+});
+
+// Runs fn with a session of the engine on a fresh load of the page; fails on
+// anything the probe saw, after fn passed.
+async function withPage(options, fn) {
+  const { url } = await serve();
+  const s = await openEngine(engine, options);
+  try {
+    await s.goto(url);
+    await waitFirstFrame(s);
+    await fn(s);
+    assert.deepEqual(await s.evaluate(() => window.__problems), [], 'errors or policy violations in the page');
+  } finally {
+    await s.close();
+  }
+}
+
+// Fails with what the probe saw, if anything, when no frame comes.
+const waitFirstFrame = (s) => waitFor(s, () => performance.getEntriesByName('oracle-first-frame', 'mark').length > 0 &&
+  document.getElementById('stage').classList.contains('ready'), null, { timeout: 15000, what: 'the first frame' })
+  .catch(async (e) => {
+    const seen = await s.evaluate(() => window.__problems ?? []).catch(() => []);
+    throw new Error(`${e.message}; the page saw ${JSON.stringify(seen)}`);
+  });
+
+const historyLines = (v) => (v === HISTORY_PLACEHOLDER ? [] : v.split('\n').filter((l) => l !== ''));
+const readHistory = async (s) => historyLines(await s.evaluate(() => document.getElementById('history').value));
+const waitRolled = (s, n) => waitFor(s, (want) => {
+  const v = document.getElementById('history').value;
+  const lines = v === 'Your latest 20 rolls will appear here.' ? 0 : v.split('\n').length - 1;
+  return lines === want && !document.getElementById('roll').disabled;
+}, n, { timeout: 10000, what: `${n} roll(s) done` });
+
+// A scroll bar that comes or goes resizes the page without a resize event:
+// the page lays out again a frame later (WebKit's frames may come a second
+// apart in a window of the automation).
+const settled = (s, where) => waitFor(s, async () => {
+  const api = await (await import('./oracle.js')).start();
+  return api.layout()[1] === document.documentElement.clientWidth;
+}, null, { timeout: 5000, what: `${where}: the frame laid out as wide as the page` });
+
+// The controls where the core's layout puts them, in the stage's pixels; the
+// frame as wide as the page beside its scroll bar; nothing sideways.
+async function checkControls(s, where) {
+  const layout = await readLayout(s);
+  const seen = await s.evaluate(() => {
+    const stage = document.getElementById('stage').getBoundingClientRect();
+    const out = {};
+    for (const id of ['question', 'roll', 'sound', 'history']) {
+      const r = document.getElementById(id).getBoundingClientRect();
+      out[id] = [r.left - stage.left, r.top - stage.top, r.right - stage.left, r.bottom - stage.top];
+    }
+    const frame = document.getElementById('frame').getBoundingClientRect();
+    return { controls: out, frame: [frame.width, frame.height], client: document.documentElement.clientWidth,
+      scrollW: document.scrollingElement.scrollWidth, inner: innerWidth };
+  });
+  for (const [id, c] of Object.entries(layout.controls)) {
+    assert.deepEqual(seen.controls[id], [c.l, c.t, c.r, c.b], `${where}: the ${id} control`);
+  }
+  assert.deepEqual(seen.frame, [layout.w, layout.h], `${where}: the canvas is not the core's frame`);
+  assert.equal(layout.w, seen.client, `${where}: laid out ${layout.w} wide in a page ${seen.client} wide`);
+  assert.equal(seen.scrollW, seen.client, `${where}: the page scrolls sideways`);
+  return { layout, scrollBar: seen.inner - seen.client };
+}
+
+// Every text of the panel (the texts outside the die's clips) within its
+// rectangle, in the font box this engine gives its lines, and drawn uncut.
+async function checkTextFit(s, where) {
+  await s.evaluate(async () => (await (await import('./oracle.js')).start()).paintNow());
+  const { frames } = await takeDrawing(s);
+  const frame = frames.at(-1);
+  const boxes = await s.evaluate((calls) => {
+    const g = document.createElement('canvas').getContext('2d');
+    return calls.map((lines) => lines.map(([font, text]) => {
+      g.font = font;
+      const m = g.measureText(text);
+      return [m.fontBoundingBoxAscent, m.fontBoundingBoxDescent, m.width];
+    }));
+  }, frame.filter((c) => c.op === 'gfx_text').map((c) => c.canvas.filter((x) => x.op === 'fillText').map((x) => [x.font, x.text])));
+  let clipped = false;
+  let panel = 0;
+  let k = 0;
+  for (const call of frame) {
+    if (call.op === 'gfx_clip') clipped = call.points.length > 0;
+    if (call.op !== 'gfx_text') continue;
+    const lines = call.canvas.filter((x) => x.op === 'fillText');
+    const metrics = boxes[k++];
+    if (clipped) continue;
+    panel++;
+    lines.forEach((x, i) => {
+      const [ascent, descent, width] = metrics[i];
+      const what = `${where}: ${JSON.stringify(x.text)} (${x.font}) at ${x.x},${x.y}`;
+      assert.ok(x.y - ascent >= call.t && x.y + descent <= call.b,
+        `${what}: its line from ${x.y - ascent} to ${x.y + descent} leaves its rectangle ${call.t} to ${call.b}`);
+      assert.ok(x.x >= call.l && x.x + width <= call.r + 0.01,
+        `${what}: ${width.toFixed(1)} px wide leaves its rectangle ${call.l} to ${call.r}`);
+      assert.deepEqual(x.clips, [], `${what}: cut`);
+    });
+  }
+  assert.equal(panel, 8, `${where}: the panel's eight texts`);
+}
+
+// The history box's scroll track, from a screenshot: a column just inside the
+// box's right border, down the box, never lighter than the thumb.
+async function checkScrollTrack(s, where, ratio) {
+  const r = await s.evaluate(() => {
+    const b = document.getElementById('history');
+    b.scrollIntoView({ block: 'center' });
+    const box = b.getBoundingClientRect();
+    return [box.right, box.top, box.bottom, b.offsetWidth - b.clientWidth];
+  });
+  // The scrolled page painted before the screenshot.
+  await s.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await new Promise((r) => setTimeout(r, 200));
+  const [right, top, bottom] = r;
+  const shot = await s.screenshot();
+  writeFileSync(outFile(`${where.replaceAll(' ', '-')}.png`), shot);
+  const png = decodePng(shot);
+  const k = png.width / (await s.evaluate(() => innerWidth));
+  assert.ok(Math.abs(k - ratio) < 0.01, `${where}: a screenshot ${png.width} px wide`);
+  let lightest = 0;
+  const x = Math.floor((right - 4) * k);
+  for (let y = Math.ceil((top + 4) * k); y < Math.floor((bottom - 4) * k); y++) {
+    lightest = Math.max(lightest, ...png.rgb(x, y));
+  }
+  assert.ok(lightest <= 160, `${where}: the history box's scroll track is light (${lightest}) ${r[3]} px inside its edge`);
+  return lightest;
+}
+
+// desktop window, phone upright, phone on its side
+const SIZES = [
+  ['desktop', 1004, 701, 1, 'desktop'],
+  ['phone', 390, 844, ENGINES[engine].ratio, 'column'],
+  ['phone on its side', 844, 390, ENGINES[engine].ratio, 'landscape'],
+];
+
+if (PARTS.includes('sizes')) {
+  for (const scrollBars of ['classic', 'overlay']) {
+    for (const [name, width, height, ratio, arrangement] of SIZES) {
+      test(`${engine}, ${name} ${width} x ${height} at ${ratio}, ${scrollBars} scroll bars: loads clean, the first frame, the controls, every text fits, the scroll track`, () =>
+        withPage({ width, height, ratio, scrollBars }, async (s) => {
+          const where = `${engine} ${name} ${scrollBars}`;
+          assert.equal(await s.evaluate(() => devicePixelRatio), ratio, `${where}: pixel ratio`);
+          // The first frame: the ground and the die painted.
+          const painted = await s.evaluate(() => {
+            const f = document.getElementById('frame');
+            const d = f.getContext('2d').getImageData(0, 0, f.width, f.height).data;
+            const colours = new Set();
+            for (let i = 0; i < d.length; i += 4 * 97) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+            return { corner: Array.from(d.subarray(d.length - 4, d.length - 1)), colours: colours.size };
+          });
+          assert.deepEqual(painted.corner, [23, 21, 19], `${where}: the ground`);
+          assert.ok(painted.colours > 20, `${where}: ${painted.colours} colours on the first frame`);
+          await settled(s, where);
+          const { layout, scrollBar } = await checkControls(s, where);
+          assert.equal(layout.arrangement, arrangement, where);
+          const taller = layout.h > height;
+          if (scrollBars === 'classic' && taller) assert.ok(scrollBar > 0, `${where}: no scroll bar beside a frame ${layout.h} tall`);
+          else assert.equal(scrollBar, 0, `${where}: a scroll bar of ${scrollBar} px`);
+          await checkTextFit(s, where);
+          const track = await checkScrollTrack(s, where, ratio);
+          // A resize to a page that scrolls and back: no error on the way.
+          if (name === 'desktop') {
+            for (const [w, h] of [[480, 700], [700, 500], [1004, 701]]) {
+              await s.resize(w, h);
+              await waitFor(s, ([vw, vh]) => innerWidth === vw && innerHeight === vh, [w, h]);
+              await settled(s, `${where} resized to ${w} x ${h}`);
+              await checkControls(s, `${where} resized to ${w} x ${h}`);
+            }
+          }
+          console.log(`${where}: ${layout.arrangement} ${layout.w} x ${layout.h}, scroll bar ${scrollBar} px, the track's lightest channel ${track}`);
+        }));
+    }
+  }
+}
+
+if (PARTS.includes('page')) {
+  test(`${engine}: a roll animates and ends with the three texts, the history newest first with the question, one announcement`, () =>
+    withPage({}, async (s) => {
+      await s.evaluate(() => {
+        window.__announced = [];
+        new MutationObserver(() => window.__announced.push(document.getElementById('announce').textContent))
+          .observe(document.getElementById('announce'), { childList: true, characterData: true, subtree: true });
+        window.__digests = [];
+      });
+      const question = 'Will the bridge hold? ü';
+      await s.click('#question');
+      await s.type(question);
+      assert.equal(await s.evaluate(() => document.getElementById('question').value), question, 'typed');
+      await takeDrawing(s);
+      await s.click('#roll');
+      await waitFor(s, () => document.getElementById('roll').disabled, null, { what: 'the roll started' });
+      await waitRolled(s, 1);
+      const { frames } = await takeDrawing(s);
+      // The die moves: its polygons differ from frame to frame.
+      const poses = new Set(frames.map((f) => JSON.stringify(f.filter((c) => c.op === 'gfx_polygon').map((c) => c.points))));
+      // Frames come at the engine's animation frames (WebKit's in Xvfb are
+      // fewer than the 28 ticks): each shows a new pose.
+      assert.ok(poses.size >= 8 && poses.size >= frames.length - 2, `${frames.length} frames, ${poses.size} poses of the die in a roll`);
+      const [top] = await readHistory(s);
+      const m = /^(\d+) - (.*)   \|   (.*)$/.exec(top);
+      assert.ok(m, `history line ${JSON.stringify(top)}`);
+      const face = Number(m[1]) - 1;
+      assert.deepEqual([m[2], m[3]], [labelOf(face), question], 'the newest history line');
+      const texts = frames.at(-1).filter((c) => c.op === 'gfx_text').map((c) => c.text);
+      for (const t of [labelOf(face), faceLine(face), guidanceOf(face)]) assert.ok(texts.includes(t), `the result shows ${JSON.stringify(t)}`);
+      await new Promise((r) => setTimeout(r, 300));
+      const announced = await s.evaluate(() => window.__announced.filter((t, i, a) => t !== a[i - 1]));
+      assert.equal(announced.length, 1, `the live region changed ${announced.length} times: ${JSON.stringify(announced)}`);
+      assert.ok(announced[0].includes(labelOf(face)), `announced ${JSON.stringify(announced[0])}`);
+      // A second roll, without a question, goes on top.
+      await s.click('#question');
+      await s.evaluate(() => { document.getElementById('question').value = ''; });
+      await s.click('#roll');
+      await waitRolled(s, 2);
+      const lines = await readHistory(s);
+      assert.ok(lines[0].endsWith(`|   ${UNSPOKEN}`) && lines[1] === top, `history ${JSON.stringify(lines)}`);
+      console.log(`${engine}: a roll of ${frames.length} frames, ${poses.size} poses, "${labelOf(face)}", announced once`);
+    }));
+
+  test(`${engine}: Space rolls from the page and types in the question; Tab goes question, roll, sound`, () =>
+    withPage({}, async (s) => {
+      await s.evaluate(() => document.activeElement?.blur());
+      await s.press('Space');
+      await waitRolled(s, 1);
+      await s.click('#question');
+      await s.press('Space');
+      assert.equal(await s.evaluate(() => document.getElementById('question').value), ' ', 'Space in the question box');
+      assert.equal((await readHistory(s)).length, 1, 'Space in the question box rolled');
+      const order = [];
+      for (let i = 0; i < 3; i++) {
+        await s.press('Tab');
+        order.push(await s.evaluate(() => document.activeElement?.id || document.activeElement?.tagName));
+      }
+      assert.deepEqual(order.slice(0, 2), ['roll', 'sound'], 'Tab from the question box');
+      assert.notEqual(order[2], 'history', 'Tab reaches the history box');
+      await s.press('Tab', ['Shift']);
+      await s.press('Tab', ['Shift']);
+      assert.equal(await s.evaluate(() => document.activeElement?.id), 'roll', 'Shift+Tab back');
+      await s.press('Space');
+      await waitRolled(s, 2);
+      console.log(`${engine}: Space rolled from the page and the roll button, typed in the box; Tab went question, roll, sound, ${order[2]}`);
+    }));
+
+  test(`${engine}: the sound button, and four beeps a roll on a null sound sink`, async () => {
+    const sink = await startSink();
+    try {
+      await withPage({ env: sink.env }, async (s) => {
+        await s.click('#sound');
+        assert.equal(await s.evaluate(() => document.getElementById('sound').textContent), 'Sound: On');
+        const recording = await sink.record();
+        await s.click('#roll');
+        await waitRolled(s, 1);
+        await new Promise((r) => setTimeout(r, 800));
+        const beeps = sink.count(await recording.stop());
+        assert.equal(beeps.length, 4, `${beeps.length} beeps in a roll: ${JSON.stringify(beeps)}`);
+        // The roll's gesture wakes the resting context as the first beep is
+        // scheduled; on a busy machine its start can be cut (seen in WebKit).
+        const peaks = beeps.map((b) => b.peak);
+        const rest = peaks.slice(1);
+        assert.ok(Math.max(...rest) - Math.min(...rest) <= 0.1 * Math.max(...rest), `unequal peaks ${peaks}`);
+        assert.ok(peaks[0] >= 0.3 * Math.max(...rest) && peaks[0] <= 1.1 * Math.max(...rest), `the first beep's peak ${peaks[0]}, the others ${rest}`);
+        await s.click('#sound');
+        const quiet = await sink.record();
+        await s.click('#roll');
+        await waitRolled(s, 2);
+        assert.equal(sink.count(await quiet.stop()).length, 0, 'beeps with sound off');
+        console.log(`${engine}: 4 beeps a roll, peaks ${peaks.map((p) => p.toFixed(3))}, none with sound off`);
+      });
+    } finally {
+      await sink.close();
+    }
+  });
+
+  test(`${engine}: after one visit, a reload with the server gone loads the oracle and it rolls`, async () => {
+    const own = await startServer(site.dir);
+    const s = await openEngine(engine, {});
+    try {
+      await s.goto(own.url);
+      await waitFirstFrame(s);
+      await waitFor(s, async () => (await navigator.serviceWorker.ready).active?.state === 'activated', null,
+        { timeout: 15000, what: 'the service worker' });
+      assert.deepEqual(await s.evaluate(() => window.__problems), [], 'errors or policy violations in the page');
+      await own.close();
+      await s.reload();
+      await waitFirstFrame(s);
+      assert.ok(await s.evaluate(() => navigator.serviceWorker.controller !== null), 'no worker controls the page');
+      await s.click('#roll');
+      await waitRolled(s, 1);
+      console.log(`${engine}: offline reload rolled: ${(await readHistory(s))[0]}`);
+    } finally {
+      await s.close();
+      await own.close();
+    }
+  });
+
+  test(`${engine}: with reduced motion the die stands still through a roll, which keeps its texts`, async () => {
+    for (const reducedMotion of [true, false]) {
+      await withPage({ reducedMotion }, async (s) => {
+        assert.equal(await s.evaluate(() => matchMedia('(prefers-reduced-motion: reduce)').matches), reducedMotion);
+        await takeDrawing(s);
+        await s.click('#roll');
+        await waitRolled(s, 1);
+        const { frames } = await takeDrawing(s);
+        const poses = new Set(frames.slice(0, -1).map((f) => JSON.stringify(f.filter((c) => c.op === 'gfx_polygon').map((c) => c.points)))
+          .filter((p) => p !== '[]'));
+        const rolling = frames.filter((f) => f.some((c) => c.op === 'gfx_text' && c.text === 'Rolling...')).length;
+        assert.ok(rolling >= 1, 'no "Rolling..." frame');
+        if (reducedMotion) assert.equal(poses.size, 1, `${poses.size} poses of the die with reduced motion`);
+        else assert.ok(poses.size >= 8, `${poses.size} poses of the die`);
+        console.log(`${engine}: reduced motion ${reducedMotion}: ${poses.size} pose(s) in ${frames.length} frames`);
+      });
+    }
+  });
+}
