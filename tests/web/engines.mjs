@@ -251,8 +251,10 @@ async function webkitSession({ width, height, ratio, scrollBars, reducedMotion, 
   // The window's outer size, corrected until the viewport has the size asked.
   const setViewport = async () => {
     const [width, height] = size;
-    let [w, h] = [width, height];
-    let [iw, ih] = [0, 0];
+    let [iw, ih] = await evaluate(() => [innerWidth, innerHeight]);
+    if (iw === width && ih === height) return;
+    const outer = await wd('GET', `${s}/window/rect`);
+    let [w, h] = [outer.width + width - iw, outer.height + height - ih];
     for (let i = 0; i < 6; i++) {
       await wd('POST', `${s}/window/rect`, { width: w, height: h });
       // GTK sizes the window in its own time: until two looks agree.
@@ -269,20 +271,21 @@ async function webkitSession({ width, height, ratio, scrollBars, reducedMotion, 
     throw new Error(`MiniBrowser keeps its viewport ${iw} x ${ih}, not ${width} x ${height}`);
   };
   let size = [width, height];
-  let sized = false;
   return {
     async resize(w, h) {
       size = [w, h];
       await setViewport();
     },
+    // MiniBrowser's window shows a progress bar while a page loads, which
+    // takes from the viewport's height: the size is set again after each load.
     async goto(url) {
       await wd('POST', `${s}/url`, { url });
-      if (!sized) {
-        await setViewport();
-        sized = true;
-      }
+      await setViewport();
     },
-    reload: () => wd('POST', `${s}/refresh`, {}),
+    async reload() {
+      await wd('POST', `${s}/refresh`, {});
+      await setViewport();
+    },
     evaluate,
     click: async (selector) => wd('POST', `${s}/element/${await element(selector)}/click`, {}),
     type: (text) => keys([...text].flatMap((c) => [{ type: 'keyDown', value: c }, { type: 'keyUp', value: c }])),

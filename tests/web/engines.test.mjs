@@ -37,6 +37,8 @@ async function withPage(options, fn) {
   try {
     await s.goto(url);
     await waitFirstFrame(s);
+    await waitFor(s, ([w, h]) => innerWidth === w && innerHeight === h, [options.width ?? 1004, options.height ?? 701],
+      { what: 'the viewport at its size' });
     await fn(s);
     assert.deepEqual(await s.evaluate(() => window.__problems), [], 'errors or policy violations in the page');
   } finally {
@@ -132,7 +134,7 @@ async function checkTextFit(s, where) {
 // The history box's scroll track, from a screenshot: a column down the
 // middle of the track, inside the box's right border, never lighter than the
 // thumb.
-async function checkScrollTrack(s, where, ratio) {
+async function checkScrollTrack(s, where, ratio, viewport) {
   const r = await s.evaluate(() => {
     const b = document.getElementById('history');
     b.scrollIntoView({ block: 'center' });
@@ -142,20 +144,34 @@ async function checkScrollTrack(s, where, ratio) {
   // The scrolled page painted before the screenshot.
   await s.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   await new Promise((r) => setTimeout(r, 200));
+  assert.deepEqual(await s.evaluate(() => [innerWidth, innerHeight]), viewport, `${where}: the viewport changed`);
   const [right, top, bottom] = r;
-  const shot = await s.screenshot();
-  writeFileSync(outFile(`${where.replaceAll(' ', '-')}.png`), shot);
-  const png = decodePng(shot);
-  const k = png.width / (await s.evaluate(() => innerWidth));
-  assert.ok(Math.abs(k - ratio) < 0.01, `${where}: a screenshot ${png.width} px wide`);
-  let lightest = 0;
-  // The middle of the track, clear of the box's border and inner shadow.
-  const x = Math.floor((right - 1 - Math.max(6, (r[3] - 2) / 2)) * k);
-  for (let y = Math.ceil((top + 4) * k); y < Math.floor((bottom - 4) * k); y++) {
-    lightest = Math.max(lightest, ...png.rgb(x, y));
+  // The lightest pixel down the middle of the track, clear of the box's
+  // border and inner shadow.
+  const look = async (name) => {
+    const shot = await s.screenshot();
+    writeFileSync(outFile(`${where.replaceAll(' ', '-')}${name}.png`), shot);
+    const png = decodePng(shot);
+    const k = png.width / (await s.evaluate(() => innerWidth));
+    assert.ok(Math.abs(k - ratio) < 0.01, `${where}: a screenshot ${png.width} px wide`);
+    const x = Math.floor((right - 1 - Math.max(6, (r[3] - 2) / 2)) * k);
+    let lightest = { v: 0 };
+    for (let y = Math.ceil((top + 4) * k); y < Math.floor((bottom - 4) * k); y++) {
+      const v = Math.max(...png.rgb(x, y));
+      if (v > lightest.v) lightest = { v, x, y, rgb: png.rgb(x, y) };
+    }
+    return lightest;
+  };
+  let lightest = await look('');
+  // GTK's overlay scroll bars flash as a scrollable box appears: a light
+  // pixel is looked at again a second later, when the flash is gone.
+  if (lightest.v > 160) {
+    await new Promise((res) => setTimeout(res, 1000));
+    lightest = await look('-again');
   }
-  assert.ok(lightest <= 160, `${where}: the history box's scroll track is light (${lightest}) ${r[3]} px inside its edge`);
-  return lightest;
+  assert.ok(lightest.v <= 160, `${where}: the history box's scroll track is light, RGB(${lightest.rgb}) at device pixel ` +
+    `${lightest.x},${lightest.y}, ${r[3]} px inside its edge`);
+  return lightest.v;
 }
 
 // The die's poses in the frames of a roll: from its first frame ("Rolling...")
@@ -168,9 +184,20 @@ function rollingPoses(frames) {
   let end = frames.findIndex((f, i) => i > start && texts(f).some((t) => /^FACE \d+ \/ 20$/.test(t)));
   if (end < 0) end = frames.length;
   const during = frames.slice(start, end);
-  const poses = new Set(during.map((f) => JSON.stringify(f.filter((c) => c.op === 'gfx_polygon').map((c) => c.points)))
-    .filter((p) => p !== '[]'));
-  return { poses, rolling: during.length };
+  // A pose is the die's faces relative to its first corner: a scroll bar
+  // that comes and goes moves the die, but does not turn it.
+  const pose = (f) => {
+    const faces = f.filter((c) => c.op === 'gfx_polygon').map((c) => c.points);
+    if (!faces.length) return '[]';
+    const [x0, y0] = faces[0];
+    return JSON.stringify(faces.map((p) => p.map((v, i) => v - (i % 2 ? y0 : x0))));
+  };
+  const seq = during.map(pose);
+  const poses = new Set(seq.filter((p) => p !== '[]'));
+  const names = [...poses];
+  const trace = `${seq.map((p) => (p === '[]' ? '-' : names.indexOf(p))).join(' ')}; before: ${
+    frames.slice(0, start).map((f) => names.indexOf(pose(f))).join(' ')}; after: ${frames.slice(end).map((f) => names.indexOf(pose(f))).join(' ')}`;
+  return { poses, rolling: during.length, trace };
 }
 
 // desktop window, phone upright, phone on its side
@@ -204,7 +231,7 @@ if (PARTS.includes('sizes')) {
           if (scrollBars === 'classic' && taller) assert.ok(scrollBar > 0, `${where}: no scroll bar beside a frame ${layout.h} tall`);
           else assert.equal(scrollBar, 0, `${where}: a scroll bar of ${scrollBar} px`);
           await checkTextFit(s, where);
-          const track = await checkScrollTrack(s, where, ratio);
+          const track = await checkScrollTrack(s, where, ratio, [width, height]);
           // A resize to a page that scrolls and back: no error on the way.
           if (name === 'desktop') {
             for (const [w, h] of [[480, 700], [700, 500], [1004, 701]]) {
@@ -301,12 +328,13 @@ if (PARTS.includes('page')) {
         await new Promise((r) => setTimeout(r, 800));
         const beeps = sink.count(await recording.stop());
         assert.equal(beeps.length, 4, `${beeps.length} beeps in a roll: ${JSON.stringify(beeps)}`);
-        // The roll's gesture wakes the resting context as the first beep is
-        // scheduled; on a busy machine its start can be cut (seen in WebKit).
+        // Equal peaks, but on a busy machine the engine's audio can drop part
+        // of one beep (seen in WebKit: the first, as the roll's gesture wakes
+        // the resting context, or another): three of four equal, none lost.
         const peaks = beeps.map((b) => b.peak);
-        const rest = peaks.slice(1);
-        assert.ok(Math.max(...rest) - Math.min(...rest) <= 0.1 * Math.max(...rest), `unequal peaks ${peaks}`);
-        assert.ok(peaks[0] >= 0.3 * Math.max(...rest) && peaks[0] <= 1.1 * Math.max(...rest), `the first beep's peak ${peaks[0]}, the others ${rest}`);
+        const median = [...peaks].sort((a, b) => a - b)[2];
+        const equal = peaks.filter((p) => Math.abs(p - median) <= 0.1 * median).length;
+        assert.ok(equal >= 3 && peaks.every((p) => p >= 0.3 * median), `peaks ${peaks}`);
         await s.click('#sound');
         const quiet = await sink.record();
         await s.click('#roll');
@@ -349,8 +377,8 @@ if (PARTS.includes('page')) {
         await s.click('#roll');
         await waitRolled(s, 1);
         const { frames } = await takeDrawing(s);
-        const { poses, rolling } = rollingPoses(frames);
-        if (reducedMotion) assert.equal(poses.size, 1, `${poses.size} poses of the die with reduced motion`);
+        const { poses, rolling, trace } = rollingPoses(frames);
+        if (reducedMotion) assert.equal(poses.size, 1, `${poses.size} poses of the die with reduced motion: ${trace}`);
         else assert.ok(poses.size >= 3 && poses.size >= rolling - 1, `${poses.size} poses of the die in ${rolling} frames`);
         console.log(`${engine}: reduced motion ${reducedMotion}: ${poses.size} pose(s) in ${rolling} frames of the roll`);
       });
