@@ -197,7 +197,7 @@ function rollingPoses(frames) {
   const names = [...poses];
   const trace = `${seq.map((p) => (p === '[]' ? '-' : names.indexOf(p))).join(' ')}; before: ${
     frames.slice(0, start).map((f) => names.indexOf(pose(f))).join(' ')}; after: ${frames.slice(end).map((f) => names.indexOf(pose(f))).join(' ')}`;
-  return { poses, rolling: during.length, trace };
+  return { poses, rolling: during.length, trace, result: frames[end] };
 }
 
 // desktop window, phone upright, phone on its side
@@ -250,11 +250,16 @@ if (PARTS.includes('sizes')) {
 if (PARTS.includes('page')) {
   test(`${engine}: a roll animates and ends with the three texts, the history newest first with the question, one announcement`, () =>
     withPage({}, async (s) => {
+      // A first roll, without a question (the engine's first animation in a
+      // new browser may come late: WebKit's shaders are compiled then).
+      await s.click('#roll');
+      await waitRolled(s, 1);
+      const [first] = await readHistory(s);
+      assert.ok(first.endsWith(`|   ${UNSPOKEN}`), `history ${JSON.stringify(first)}`);
       await s.evaluate(() => {
         window.__announced = [];
         new MutationObserver(() => window.__announced.push(document.getElementById('announce').textContent))
           .observe(document.getElementById('announce'), { childList: true, characterData: true, subtree: true });
-        window.__digests = [];
       });
       const question = 'Will the bridge hold? ü';
       await s.click('#question');
@@ -263,32 +268,27 @@ if (PARTS.includes('page')) {
       await takeDrawing(s);
       await s.click('#roll');
       await waitFor(s, () => document.getElementById('roll').disabled, null, { what: 'the roll started' });
-      await waitRolled(s, 1);
+      await waitRolled(s, 2);
       const { frames } = await takeDrawing(s);
-      // The die moves: its polygons differ from frame to frame.
-      const { poses, rolling } = rollingPoses(frames);
-      // Frames come at the engine's animation frames (WebKit's in Xvfb are
-      // fewer than the 28 ticks): each shows a new pose.
-      // (On this shared machine, under load, WebKit gave a roll as few as 8.)
+      // The die moves: its polygons differ from frame to frame. Frames come
+      // at the engine's animation frames (WebKit's in Xvfb are fewer than the
+      // 28 ticks; on this shared machine, under load, as few as 8): each
+      // shows a new pose.
+      const { poses, rolling, result } = rollingPoses(frames);
+      assert.ok(result, 'no frame shows the result');
       assert.ok(poses.size >= 3 && poses.size >= rolling - 1, `${rolling} frames, ${poses.size} poses of the die while rolling`);
-      const [top] = await readHistory(s);
-      const m = /^(\d+) - (.*)   \|   (.*)$/.exec(top);
-      assert.ok(m, `history line ${JSON.stringify(top)}`);
+      const lines = await readHistory(s);
+      const m = /^(\d+) - (.*)   \|   (.*)$/.exec(lines[0]);
+      assert.ok(m, `history line ${JSON.stringify(lines[0])}`);
       const face = Number(m[1]) - 1;
       assert.deepEqual([m[2], m[3]], [labelOf(face), question], 'the newest history line');
-      const texts = frames.at(-1).filter((c) => c.op === 'gfx_text').map((c) => c.text);
+      assert.deepEqual(lines.slice(1), [first], 'the older line below it');
+      const texts = result.filter((c) => c.op === 'gfx_text').map((c) => c.text);
       for (const t of [labelOf(face), faceLine(face), guidanceOf(face)]) assert.ok(texts.includes(t), `the result shows ${JSON.stringify(t)}`);
       await new Promise((r) => setTimeout(r, 300));
       const announced = await s.evaluate(() => window.__announced.filter((t, i, a) => t !== a[i - 1]));
       assert.equal(announced.length, 1, `the live region changed ${announced.length} times: ${JSON.stringify(announced)}`);
       assert.ok(announced[0].includes(labelOf(face)), `announced ${JSON.stringify(announced[0])}`);
-      // A second roll, without a question, goes on top.
-      await s.click('#question');
-      await s.evaluate(() => { document.getElementById('question').value = ''; });
-      await s.click('#roll');
-      await waitRolled(s, 2);
-      const lines = await readHistory(s);
-      assert.ok(lines[0].endsWith(`|   ${UNSPOKEN}`) && lines[1] === top, `history ${JSON.stringify(lines)}`);
       console.log(`${engine}: a roll of ${rolling} frames, ${poses.size} poses, "${labelOf(face)}", announced once`);
     }));
 
