@@ -62,6 +62,11 @@ const waitRolled = (s, n) => waitFor(s, (want) => {
   return lines === want && !document.getElementById('roll').disabled;
 }, n, { timeout: 10000, what: `${n} roll(s) done` });
 
+// The result's frame painted (at the engine's next animation frame after the
+// history took the line): one with a face line, "FACE 9 / 20".
+const waitResultFrame = (s) => waitFor(s, () => window.__drawing.frames.some((f) =>
+  f.some((c) => c.op === 'gfx_text' && /^FACE \d+ \/ 20$/.test(c.text))), null, { what: 'the result painted' });
+
 // A scroll bar that comes or goes resizes the page without a resize event:
 // the page lays out again a frame later (WebKit's frames may come a second
 // apart in a window of the automation).
@@ -269,6 +274,7 @@ if (PARTS.includes('page')) {
       await s.click('#roll');
       await waitFor(s, () => document.getElementById('roll').disabled, null, { what: 'the roll started' });
       await waitRolled(s, 2);
+      await waitResultFrame(s);
       const { frames } = await takeDrawing(s);
       // The die moves: its polygons differ from frame to frame. Frames come
       // at the engine's animation frames (WebKit's in Xvfb are fewer than the
@@ -376,6 +382,7 @@ if (PARTS.includes('page')) {
         await takeDrawing(s);
         await s.click('#roll');
         await waitRolled(s, 1);
+        await waitResultFrame(s);
         const { frames } = await takeDrawing(s);
         const { poses, rolling, trace } = rollingPoses(frames);
         if (reducedMotion) assert.equal(poses.size, 1, `${poses.size} poses of the die with reduced motion: ${trace}`);
