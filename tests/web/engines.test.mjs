@@ -379,9 +379,13 @@ if (PARTS.includes('page')) {
     for (const reducedMotion of [true, false]) {
       await withPage({ reducedMotion }, async (s) => {
         assert.equal(await s.evaluate(() => matchMedia('(prefers-reduced-motion: reduce)').matches), reducedMotion);
-        await takeDrawing(s);
+        // The browser's first roll warms it (see the roll test); the second is checked.
         await s.click('#roll');
         await waitRolled(s, 1);
+        await waitResultFrame(s);
+        await takeDrawing(s);
+        await s.click('#roll');
+        await waitRolled(s, 2);
         await waitResultFrame(s);
         const { frames } = await takeDrawing(s);
         const { poses, rolling, trace } = rollingPoses(frames);
