@@ -4,31 +4,18 @@
 // its interval timer. Each is a function the browser runs on its own, so all
 // it needs is inside it.
 
-// The core's tick, read from the core the page instantiates (its value
-// ROLL_TICK_MS), for the scripts that tell the roll's interval from others.
-// Defines window.__oracleTickMs() once; null until the core is there.
+// The core's tick: the period the core asks its one timer for (its import
+// set_timer), for the scripts that tell the roll's interval from others.
+// Defines window.__oracleTickMs() once; null until the core first asks.
 export const CORE_TICK = () => {
   if (window.__oracleTickMs) return;
   let tick = null;
-  const read = (instance) => {
-    const x = instance.exports;
-    if (!x.oracle_value_count) return;
-    const name = (ptr) => {
-      const u32 = new Uint32Array(x.memory.buffer, ptr);
-      let s = '';
-      for (let i = 0; u32[i]; i++) s += String.fromCodePoint(u32[i]);
-      return s;
-    };
-    for (let i = 0, n = x.oracle_value_count(); i < n; i++) {
-      if (name(x.oracle_value_name(i)) === 'ROLL_TICK_MS') tick = x.oracle_value(i);
-    }
-  };
   const instantiate = WebAssembly.instantiate;
-  WebAssembly.instantiate = function (...args) {
-    return instantiate.apply(this, args).then((r) => {
-      read(r.instance ?? r);
-      return r;
-    });
+  WebAssembly.instantiate = function (source, imports, ...rest) {
+    const real = imports?.env?.set_timer;
+    if (!real) return instantiate.call(this, source, imports, ...rest);
+    const env = { ...imports.env, set_timer: (ms, ...a) => { tick = ms; return real(ms, ...a); } };
+    return instantiate.call(this, source, { ...imports, env }, ...rest);
   };
   window.__oracleTickMs = () => tick;
 };
