@@ -270,25 +270,35 @@ if (PARTS.includes('page')) {
       await s.click('#question');
       await s.type(question);
       assert.equal(await s.evaluate(() => document.getElementById('question').value), question, 'typed');
-      await takeDrawing(s);
-      await s.click('#roll');
-      await waitFor(s, () => document.getElementById('roll').disabled, null, { what: 'the roll started' });
-      await waitRolled(s, 2);
-      await waitResultFrame(s);
-      const { frames } = await takeDrawing(s);
       // The die moves: its polygons differ from frame to frame. Frames come
-      // at the engine's animation frames (WebKit's in Xvfb are fewer than the
-      // 28 ticks; on this shared machine, under load, as few as 8): each
-      // shows a new pose.
-      const { poses, rolling, result } = rollingPoses(frames);
-      assert.ok(result, 'no frame shows the result');
-      assert.ok(poses.size >= 3 && poses.size >= rolling - 1, `${rolling} frames, ${poses.size} poses of the die while rolling`);
+      // at the engine's animation frames, each with a new pose. WebKit in
+      // Xvfb, on this shared machine under load, gave a roll as few as 1:
+      // a roll with fewer than 3 is rolled again, twice at most.
+      let roll;
+      let rolls = 1;
+      for (;;) {
+        await s.evaluate(() => { window.__announced = []; });
+        await takeDrawing(s);
+        await s.click('#roll');
+        await waitFor(s, () => document.getElementById('roll').disabled, null, { what: 'the roll started' });
+        await waitRolled(s, ++rolls);
+        await waitResultFrame(s);
+        roll = rollingPoses((await takeDrawing(s)).frames);
+        assert.ok(roll.result, 'no frame shows the result');
+        assert.ok(roll.poses.size >= roll.rolling - 1, `${roll.rolling} frames, ${roll.poses.size} poses of the die while rolling`);
+        if (roll.rolling >= 3 || rolls === 4) break;
+        console.log(`${engine}: a roll of ${roll.rolling} frame(s): rolled again`);
+      }
+      const { poses, rolling, result } = roll;
+      assert.ok(poses.size >= 3, `${rolling} frames, ${poses.size} poses of the die while rolling`);
       const lines = await readHistory(s);
       const m = /^(\d+) - (.*)   \|   (.*)$/.exec(lines[0]);
       assert.ok(m, `history line ${JSON.stringify(lines[0])}`);
       const face = Number(m[1]) - 1;
       assert.deepEqual([m[2], m[3]], [labelOf(face), question], 'the newest history line');
-      assert.deepEqual(lines.slice(1), [first], 'the older line below it');
+      assert.equal(lines.length, rolls, 'history lines');
+      assert.equal(lines.at(-1), first, 'the oldest line at the bottom');
+      assert.ok(lines.slice(1, -1).every((l) => l.endsWith(`|   ${question}`)), 'the rolls again keep the question');
       const texts = result.filter((c) => c.op === 'gfx_text').map((c) => c.text);
       for (const t of [labelOf(face), faceLine(face), guidanceOf(face)]) assert.ok(texts.includes(t), `the result shows ${JSON.stringify(t)}`);
       await new Promise((r) => setTimeout(r, 300));
@@ -389,16 +399,23 @@ if (PARTS.includes('page')) {
     for (const reducedMotion of [true, false]) {
       await withPage({ reducedMotion }, async (s) => {
         assert.equal(await s.evaluate(() => matchMedia('(prefers-reduced-motion: reduce)').matches), reducedMotion);
-        // The browser's first roll warms it (see the roll test); the second is checked.
+        // The browser's first roll warms it (see the roll test); the next is
+        // checked, and rolled again (twice at most) while it gets fewer than 3
+        // frames.
         await s.click('#roll');
         await waitRolled(s, 1);
         await waitResultFrame(s);
-        await takeDrawing(s);
-        await s.click('#roll');
-        await waitRolled(s, 2);
-        await waitResultFrame(s);
-        const { frames } = await takeDrawing(s);
-        const { poses, rolling, trace } = rollingPoses(frames);
+        let roll;
+        for (let n = 2; ; n++) {
+          await takeDrawing(s);
+          await s.click('#roll');
+          await waitRolled(s, n);
+          await waitResultFrame(s);
+          roll = rollingPoses((await takeDrawing(s)).frames);
+          if (roll.rolling >= 3 || n === 4) break;
+        }
+        const { poses, rolling, trace } = roll;
+        assert.ok(rolling >= 3, `${rolling} frames in a roll`);
         if (reducedMotion) assert.equal(poses.size, 1, `${poses.size} poses of the die with reduced motion: ${trace}`);
         else assert.ok(poses.size >= 3 && poses.size >= rolling - 1, `${poses.size} poses of the die in ${rolling} frames`);
         console.log(`${engine}: reduced motion ${reducedMotion}: ${poses.size} pose(s) in ${rolling} frames of the roll`);

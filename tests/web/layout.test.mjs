@@ -229,7 +229,9 @@ const waitArranged = async (page, [width, height, ratio]) => {
     await waitUntil(page, async ([w, h, k]) => {
       const api = await (await import('./oracle.js')).start();
       const [, lw] = api.layout();
-      return devicePixelRatio === k && lw === w && document.documentElement.clientHeight === h &&
+      // As wide as the page: the viewport, or beside a scroll bar.
+      return devicePixelRatio === k && innerWidth === w && lw === document.documentElement.clientWidth &&
+        document.documentElement.clientHeight === h &&
         document.getElementById('frame').width === Math.round(lw * k);
     }, [width, height, ratio], { timeout: 5000, what: `the page laid out for ${width} x ${height} at ${ratio}` });
     await page.evaluate(() => new Promise((r) => {
