@@ -23,6 +23,9 @@ export function createControls(sound, session) {
     root.setProperty('--control-text', cssColour(values.CONTROL_TEXT_COLOUR));
     root.setProperty('--control-back', cssColour(values.CONTROL_BACK_COLOUR));
     question.maxLength = values.QUESTION_LIMIT;
+    // The boxes' names are the core's; the boxes stay hidden until the first frame.
+    question.setAttribute('aria-label', readText(wasm.oracle_question_box_name(), -1));
+    history.setAttribute('aria-label', readText(wasm.oracle_history_box_name(), -1));
   }
   const errorDialog = $('error');
 

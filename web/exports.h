@@ -21,6 +21,10 @@ ORACLE_EXPORT(oracle_value_name) const wchar_t* OracleValueName(int32_t i);
 ORACLE_EXPORT(oracle_value) int32_t OracleValue(int32_t i);
 // The page's id of the font the controls use.
 ORACLE_EXPORT(oracle_control_font) int32_t OracleControlFont();
+// The names a screen reader gives the question and history boxes, as the
+// Windows program's unpainted labels give them.
+ORACLE_EXPORT(oracle_question_box_name) const wchar_t* OracleQuestionBoxName();
+ORACLE_EXPORT(oracle_history_box_name) const wchar_t* OracleHistoryBoxName();
 
 // Events: the viewport's size in CSS pixels, the reduced-motion setting, a
 // paint, the roll button or Space, the sound button, the roll timer.

@@ -77,6 +77,10 @@ int32_t OracleValue(int32_t i) {
 // The page's id of the font the controls use.
 int32_t OracleControlFont() { return WebFontId(uiResources.bodyFont); }
 
+const wchar_t* OracleQuestionBoxName() { return QUESTION_BOX_NAME; }
+
+const wchar_t* OracleHistoryBoxName() { return HISTORY_BOX_NAME; }
+
 namespace {
 
 FrameLayout pageLayout = ComputeFrameLayout(MIN_TRACK_WIDTH, MIN_TRACK_HEIGHT);

@@ -12,7 +12,9 @@ import {
   startWatch, readWatch, readHistory, rollDisabled, waitRollStarted, waitRollDone,
   FAILING_GENERATOR, HOLDABLE_TICKS, parseLine,
 } from './page.mjs';
-import { TITLE, ROLL_CAPTION, SOUND_OFF, spokenResult } from './oracle-texts.mjs';
+import {
+  TITLE, ROLL_CAPTION, SOUND_OFF, QUESTION_BOX_NAME, HISTORY_BOX_NAME, spokenResult,
+} from './oracle-texts.mjs';
 
 const suite = oracleSuite();
 
@@ -136,17 +138,25 @@ for (const size of SIZES) {
       assert.equal(await page.getByRole('heading', { level: 1 }).count(), 1, 'level-one headings');
       assert.equal(await main.getByRole('heading', { level: 1, name: TITLE, exact: true }).count(), 1,
         'no level-one heading in the main landmark names the oracle');
+      // The two boxes are named by the core, as the Windows program's unpainted labels are.
+      const boxNames = await page.evaluate(async () => {
+        const { readText, wasm } = await import('./core.js');
+        return [readText(wasm.oracle_question_box_name(), -1), readText(wasm.oracle_history_box_name(), -1)];
+      });
+      assert.deepEqual(boxNames, [QUESTION_BOX_NAME, HISTORY_BOX_NAME], "the core's names of the boxes");
       const inMain = [
         ['img', "The oracle's twenty-sided die and its answer"],
-        ['textbox', 'Your question (optional)'],
+        ['textbox', boxNames[0], 'question'],
         ['button', ROLL_CAPTION],
         ['button', SOUND_OFF],
-        ['textbox', 'Recent rolls - this session'],
+        ['textbox', boxNames[1], 'history'],
         ['status', undefined],
       ];
-      for (const [role, name] of inMain) {
+      for (const [role, name, id] of inMain) {
         const options = name === undefined ? {} : { name, exact: true };
-        assert.equal(await main.getByRole(role, options).count(), 1, `${role} "${name ?? ''}" in the main landmark`);
+        const found = main.getByRole(role, options);
+        assert.equal(await found.count(), 1, `${role} "${name ?? ''}" in the main landmark`);
+        if (id) assert.equal(await found.getAttribute('id'), id, `the ${role} named "${name}"`);
       }
       // The canvas shows the title: the heading is for assistive technology only.
       const area = await page.locator('h1').evaluate((h) => {
