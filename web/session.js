@@ -11,8 +11,6 @@ import { wasm, values, readText, writeText } from './core.js';
 
 const KEY = 'kestrane-oracle-session';
 const VERSION = 1;
-// What the history holds, and no more.
-const MOST_ROLLS = 20;
 // Far above any session the page writes (21 questions of 240 characters, each
 // escaped at worst to six), far below what could slow a start.
 const MOST_CHARS = 40000;
@@ -23,7 +21,7 @@ const KEYS = ['v', 'rolls', 'rolling', 'sound', 'question'];
 const isText = (s) => typeof s === 'string' && s.length <= values.QUESTION_LIMIT && !/[\0\r\n]/.test(s);
 
 const isRoll = (r) => r !== null && typeof r === 'object' && !Array.isArray(r) &&
-  Object.keys(r).length === 2 && Number.isInteger(r.face) && r.face >= 1 && r.face <= 20 &&
+  Object.keys(r).length === 2 && Number.isInteger(r.face) && r.face >= 1 && r.face <= values.FACE_COUNT &&
   isText(r.question);
 
 // The stored session, or null for anything missing, corrupt, of another
@@ -39,7 +37,7 @@ export function parseSession(raw) {
   if (s === null || typeof s !== 'object' || Array.isArray(s) || s.v !== VERSION) return null;
   const keys = Object.keys(s);
   if (keys.length !== KEYS.length || !KEYS.every((k) => keys.includes(k))) return null;
-  if (!Array.isArray(s.rolls) || s.rolls.length > MOST_ROLLS || !s.rolls.every(isRoll)) return null;
+  if (!Array.isArray(s.rolls) || s.rolls.length > values.HISTORY_CAPACITY || !s.rolls.every(isRoll)) return null;
   if (s.rolling !== null && !isRoll(s.rolling)) return null;
   if (s.sound !== 0 && s.sound !== 1) return null;
   if (!isText(s.question)) return null;
@@ -57,7 +55,8 @@ function storage() {
 }
 
 export function createSession(question) {
-  // Newest first, as the history shows them; faces as users see them, 1 to 20.
+  // Newest first, as the history shows them (what it holds, and no more);
+  // faces as users see them, from 1.
   let rolls = [];
   let rolling = null;
 
@@ -86,7 +85,7 @@ export function createSession(question) {
       }
       return false;
     }
-    rolls = s.rolling ? [s.rolling, ...s.rolls].slice(0, MOST_ROLLS) : s.rolls;
+    rolls = s.rolling ? [s.rolling, ...s.rolls].slice(0, values.HISTORY_CAPACITY) : s.rolls;
     rolling = null;
     const buffer = wasm.oracle_restore_question();
     for (const r of [...rolls].reverse()) {
@@ -107,7 +106,7 @@ export function createSession(question) {
   }
 
   function rollEnded() {
-    if (rolling) rolls = [rolling, ...rolls].slice(0, MOST_ROLLS);
+    if (rolling) rolls = [rolling, ...rolls].slice(0, values.HISTORY_CAPACITY);
     rolling = null;
     save();
   }

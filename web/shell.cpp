@@ -9,6 +9,7 @@
 #include "ui/paint_window.h"
 #include "ui/ui_resources.h"
 #include "die/model.h"
+#include "oracle/history.h"
 #include "oracle/outcome.h"
 #include "oracle/platform.h"
 #include "oracle/roll.h"
@@ -42,6 +43,8 @@ const NamedValue kPageValues[] = {
     {L"CONTROL_BACK_COLOUR", (int32_t)CONTROL_BACK_COLOUR},
     {L"CONTROL_TEXT_COLOUR", (int32_t)CONTROL_TEXT_COLOUR},
     {L"LAYOUT_INTS", ORACLE_LAYOUT_INTS},
+    {L"FACE_COUNT", FACE_COUNT},
+    {L"HISTORY_CAPACITY", HISTORY_CAPACITY},
 };
 const int32_t PAGE_VALUE_COUNT = sizeof kPageValues / sizeof kPageValues[0];
 
