@@ -9,7 +9,8 @@ export const BREAKDOWN_CATEGORIES = [
 ];
 
 const GROUPS = [
-  [/GC|Scavenge|Sweep|Mark-?Compact/i, 'garbage collection'],
+  // Case matters: "RenderingContext" holds a "gC".
+  [/GC|Scavenge|Sweep|Mark-?Compact/, 'garbage collection'],
   [/^void SkCanvas::drawPath/, 'raster: paths (faces, outlines, speckles, clips)'],
   [/^void SkCanvas::drawTextBlob/, 'raster: text'],
   [/^void SkCanvas::drawRect/, 'raster: rectangles (the background fill)'],

@@ -294,7 +294,7 @@ async function whereTimeGoes(server) {
   const out = [];
   const chrome = await launchChromium();
   try {
-    for (const vp of [VIEWPORTS[0], VIEWPORTS[2]]) {
+    for (const vp of VIEWPORTS) {
       const p = await openBenchPage(chrome, server, vp);
       for (const kind of ['oracle', 'floor']) await roll(p.page, kind);
       const sums = { oracle: [], floor: [] };

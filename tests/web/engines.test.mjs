@@ -253,6 +253,44 @@ if (PARTS.includes('sizes')) {
 }
 
 if (PARTS.includes('page')) {
+  // While the die tumbles only its box is drawn again: at each tick of a roll
+  // the canvas is compared with a whole frame of the same tick drawn over it.
+  test(`${engine}: at every tick of a roll the die's box is a whole frame's`, () =>
+    withPage({}, async (s) => {
+      const seen = await s.evaluate(async () => {
+        const api = await (await import('./oracle.js')).start();
+        const frame = document.getElementById('frame');
+        const g = frame.getContext('2d');
+        const k = frame.width / api.layout()[1];
+        const [dl, dt, dr, db] = api.layout().slice(3 + 4 * 8, 7 + 4 * 8);
+        const x = Math.floor(dl * k), y = Math.floor(dt * k);
+        const w = Math.ceil(dr * k) - x, h = Math.ceil(db * k) - y;
+        const out = { ticks: 0, faults: 0, worst: 0 };
+        document.getElementById('roll').click();
+        while (api.core.oracle_rolling()) {
+          await new Promise((r) => setTimeout(r, 30));
+          // The tick's box, painted now, then a whole frame of the same tick over it.
+          api.paintNow();
+          if (!api.core.oracle_rolling()) break;
+          const box = g.getImageData(x, y, w, h).data;
+          api.core.oracle_set_reduced_motion(0);
+          api.paintNow();
+          const whole = g.getImageData(x, y, w, h).data;
+          let n = 0;
+          for (let i = 0; i < box.length; i++) {
+            out.worst = Math.max(out.worst, Math.abs(box[i] - whole[i]));
+            if (box[i] !== whole[i]) n++;
+          }
+          out.ticks++;
+          if (n) out.faults++;
+        }
+        return out;
+      });
+      assert.ok(seen.ticks >= 5, `only ${seen.ticks} ticks compared`);
+      assert.equal(seen.faults, 0, `${seen.faults} of ${seen.ticks} ticks unlike a whole frame (the largest difference ${seen.worst} levels)`);
+      console.log(`${engine}: ${seen.ticks} ticks of a roll compared with whole frames, the largest difference ${seen.worst} levels`);
+    }));
+
   test(`${engine}: a roll animates and ends with the three texts, the history newest first with the question, one announcement`, () =>
     withPage({}, async (s) => {
       // A first roll, without a question (the engine's first animation in a
