@@ -177,3 +177,81 @@ test('every tick of every face repaints only the die\'s box, and the canvas is a
     });
   }
 });
+
+// Ink up to the die's box, in a colour of its own each tick: drawn last in
+// every frame the core presents while window.__edgeInk.colour is set, over
+// the box the core hands the page (its layout pixels, whose edges fall inside
+// device pixels at fractional ratios).
+const EDGE_INK = () => {
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = function (source, imports, ...rest) {
+    const env = imports?.env;
+    if (!env?.gfx_box) return instantiate.call(this, source, imports, ...rest);
+    const ink = window.__edgeInk = { colour: null, rect: null };
+    const wrapped = { ...env, gfx_present: (...a) => {
+      if (ink.colour !== null) env.gfx_fill_rect(...ink.rect, ink.colour);
+      return env.gfx_present(...a);
+    } };
+    return instantiate.call(this, source, { ...imports, env: wrapped }, ...rest);
+  };
+};
+
+// At each ratio, every tick's repaint of the die's box against a whole frame
+// of the same tick, where something is drawn right up to the box's edges and
+// changes from tick to tick, as a die that reached its box would: a device
+// pixel that an edge cuts must be painted again whole, or the last tick's ink
+// stays in it.
+test('at pixel ratios 1.25, 1.5, 1.75, 2 and 3 the tick\'s box takes every device pixel its edges cut', async () => {
+  for (const dpr of [1.25, 1.5, 1.75, 2, 3]) {
+    await suite.with({ viewport: { width: 1004, height: 701 }, deviceScaleFactor: dpr,
+                       initScripts: [RECORDER, FORCED_FACES, MANUAL_TICKS, EDGE_INK] }, async (page) => {
+      const seen = await page.evaluate(async () => {
+        const api = await (await import('./oracle.js')).start();
+        const frame = document.getElementById('frame');
+        const g = frame.getContext('2d');
+        const k = frame.width / api.layout()[1];
+        const box = api.layout().slice(3 + 4 * 8, 7 + 4 * 8);
+        const [x0, y0] = box.slice(0, 2).map((v) => Math.max(0, Math.floor(v * k) - 2));
+        const x1 = Math.min(frame.width, Math.ceil(box[2] * k) + 2), y1 = Math.min(frame.height, Math.ceil(box[3] * k) + 2);
+        const read = () => g.getImageData(x0, y0, x1 - x0, y1 - y0).data;
+        const out = { edges: box.map((v) => v * k), ticks: 0, faults: [], worst: 0, k };
+        window.__edgeInk.rect = box;
+        api.paintNow();
+        window.__nextFaces.push(11);
+        document.getElementById('roll').click();
+        api.paintNow();
+        for (let t = 1; t <= 27; t++) {
+          // A device pixel an edge cuts is partly inked: it blends the ink
+          // with what lay under it.
+          window.__edgeInk.colour = t % 2 ? 0x0000ff : 0x00ff00;
+          window.__tick();
+          api.paintNow();
+          const ticked = read();
+          api.core.oracle_set_reduced_motion(0);
+          api.paintNow();
+          const whole = read();
+          let n = 0;
+          let first = null;
+          for (let i = 0; i < whole.length; i++) {
+            const d = Math.abs(whole[i] - ticked[i]);
+            out.worst = Math.max(out.worst, d);
+            if (d) { n++; first ??= [x0 + (i >> 2) % (x1 - x0), y0 + Math.floor((i >> 2) / (x1 - x0))]; }
+          }
+          out.ticks++;
+          if (n) out.faults.push([t, n, first]);
+        }
+        window.__edgeInk.colour = null;
+        return out;
+      });
+      assert.equal(seen.k, dpr, 'the backing store\'s scale');
+      if (!Number.isInteger(dpr)) {
+        assert.ok(seen.edges.some((e) => Math.abs(e - Math.round(e)) > 1e-6),
+          `at ${dpr}: the die's box ${seen.edges} falls on whole device pixels`);
+      }
+      for (const [t, n, first] of seen.faults.slice(0, 3)) {
+        assert.fail(`at ${dpr}: tick ${t}: ${n} bytes unlike a whole frame's, the first at device pixel ${first} (the box's edges at ${seen.edges.map((e) => e.toFixed(2))})`);
+      }
+      console.log(`at ${dpr}: ${seen.ticks} ticks with ink up to the die's box (its edges at device pixels ${seen.edges.map((e) => e.toFixed(2))}), each against a whole frame, the largest difference ${seen.worst} levels`);
+    });
+  }
+});

@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import {
   oracleSuite, startServer, launchChromium, closeChromium, openPage, waitForFirstFrame, waitUntil,
 } from './harness.mjs';
-import { FORCED_FACES } from './recorder.mjs';
+import { FORCED_FACES, MANUAL_TICKS } from './recorder.mjs';
 import { rollOnce, waitRollStarted, canvasDigest, HOLDABLE_TICKS } from './page.mjs';
 import { HISTORY_PLACEHOLDER, SOUND_OFF, SOUND_ON, QUESTION_LIMIT, UNSPOKEN, labelOf } from './oracle-texts.mjs';
 
@@ -53,11 +53,16 @@ async function rollFace(page, face, question) {
 async function holdRoll(page, face, question) {
   await page.locator('#question').fill(question);
   await page.evaluate((f) => window.__nextFaces.push(f), face);
+  const ticks = await page.evaluate(() => window.__ticksRun);
   await page.locator('#roll').click();
   await waitRollStarted(page);
-  // A few ticks into the tumble, well before its end at 1260 ms.
-  await new Promise((r) => setTimeout(r, 250));
-  await page.evaluate(() => { window.__holdTicks = true; });
+  // Held five ticks into the tumble, well before its end at 28, however
+  // late the ticks come.
+  await waitUntil(page, (from) => {
+    if (window.__ticksRun < from + 5) return false;
+    window.__holdTicks = true;
+    return true;
+  }, ticks, { what: 'five ticks of the roll' });
   assert.equal(await page.locator('#roll').evaluate((b) => b.disabled), true, 'the roll ended before it was held');
 }
 
@@ -252,6 +257,59 @@ test('a session at its limits is restored whole', () =>
     // What the page keeps now is the session as restored, the tumbling roll recorded.
     const kept = JSON.parse(await page.evaluate((key) => sessionStorage.getItem(key), KEY));
     assert.deepEqual([kept.rolls.length, kept.rolls[0], kept.rolling], [20, roll(20, 'Was tumbling?'), null]);
+  }));
+
+// More rolls than the history holds, rolled by the page itself: what it
+// stores holds exactly the history's capacity, the newest first, before a
+// reload and after it, after one more roll and after a reload mid-roll. The
+// page trims its stored record to the capacity on its own, beside the core.
+test('more rolls than the history holds: the stored record keeps exactly its capacity, across reloads', () =>
+  suite.with({ initScripts: [FORCED_FACES, MANUAL_TICKS, ERRORS] }, async (page) => {
+    const capacity = await page.evaluate(async () => (await import('./core.js')).values.HISTORY_CAPACITY);
+    assert.equal(capacity, 20, "the history's capacity");
+    // Rolls by hand: the core's 28 ticks run at once.
+    const rollMany = (list, end = true) => page.evaluate(async ([rolls, finish]) => {
+      for (const [face, question] of rolls) {
+        document.getElementById('question').value = question;
+        window.__nextFaces.push(face);
+        document.getElementById('roll').click();
+        for (let t = 0; t < 28 && (finish || rolls.at(-1)[1] !== question); t++) window.__tick();
+      }
+    }, [list, end]);
+    const stored = () => page.evaluate((key) => JSON.parse(sessionStorage.getItem(key)), KEY);
+    const rollOf = (i) => [i % 20, `roll ${i}`];
+    const newest = (last, n = capacity) => Array.from({ length: n }, (_, k) => {
+      const [face, question] = rollOf(last - k);
+      return { face: face + 1, question };
+    });
+    const shownLines = async () => (await shown(page)).history.split('\n').filter((l) => l !== '');
+    const rolled = Array.from({ length: capacity + 3 }, (_, i) => rollOf(i));
+    await rollMany(rolled);
+    const before = await stored();
+    assert.equal(before.rolls.length, capacity, `${rolled.length} rolls stored as ${before.rolls.length}`);
+    assert.deepEqual(before.rolls, newest(rolled.length - 1), 'the stored rolls: the newest, newest first');
+    assert.equal(before.rolling, null);
+    const lines = await shownLines();
+    await reload(page);
+    const after = await stored();
+    assert.equal(after.rolls.length, capacity, `after a reload, ${after.rolls.length} stored`);
+    assert.deepEqual(after.rolls, before.rolls, 'after a reload, the stored rolls');
+    assert.deepEqual(await shownLines(), lines, 'the history shown after a reload');
+    // One more, and a reload mid-roll: the tumbling roll kept, the oldest gone.
+    await rollMany([rollOf(rolled.length)]);
+    assert.deepEqual((await stored()).rolls, newest(rolled.length), 'after one more roll');
+    await rollMany([rollOf(rolled.length + 1)], false);
+    const tumbling = await stored();
+    assert.equal(tumbling.rolls.length, capacity, `mid-roll, ${tumbling.rolls.length} stored`);
+    assert.deepEqual(tumbling.rolling, newest(rolled.length + 1, 1)[0], 'the tumbling roll');
+    await reload(page);
+    const restored = await stored();
+    assert.equal(restored.rolls.length, capacity, `after a reload mid-roll, ${restored.rolls.length} stored`);
+    assert.deepEqual(restored.rolls, newest(rolled.length + 1), 'after a reload mid-roll');
+    assert.equal((await shownLines()).length, capacity, 'history lines after a reload mid-roll');
+    await reload(page);
+    assert.deepEqual(await stored(), restored, 'after a second reload');
+    assert.deepEqual((await shown(page)).errors, []);
   }));
 
 // The session lives in this tab only: no cookie, nothing in localStorage, and
