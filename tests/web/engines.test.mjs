@@ -8,9 +8,9 @@
 import assert from 'node:assert/strict';
 import { test, after } from 'node:test';
 import { writeFileSync } from 'node:fs';
-import { startServer, outFile } from './harness.mjs';
+import { startServer, outFile, machineLoad } from './harness.mjs';
 import { DRAWING, takeDrawing, readLayout } from './recorder.mjs';
-import { CORE_TICK } from './init-scripts.mjs';
+import { CORE_TICK, SCHEDULED_TONES } from './init-scripts.mjs';
 import { openEngine, probedSite, waitFor, decodePng, closeScreen, ENGINES } from './engines.mjs';
 import { labelOf, guidanceOf, faceLine, UNSPOKEN, HISTORY_PLACEHOLDER } from './oracle-texts.mjs';
 import { startSink } from './sink.mjs';
@@ -20,7 +20,7 @@ const PARTS = part === 'all' ? ['sizes', 'page'] : [part];
 assert.ok(ENGINES[engine], `engine: firefox or webkit, not ${engine}`);
 assert.ok(ENGINES[engine].present(), `no ${engine}: scripts/setup.sh web installs it`);
 
-const site = probedSite([DRAWING, CORE_TICK]);
+const site = probedSite([DRAWING, CORE_TICK, SCHEDULED_TONES]);
 let server = null;
 const serve = async () => { server ??= await startServer(site.dir); return server; };
 after(async () => {
@@ -179,30 +179,65 @@ async function checkScrollTrack(s, where, ratio, viewport) {
   return lightest.v;
 }
 
-// The die's poses in the frames of a roll: from its first frame ("Rolling...")
-// to the frame before the result's, the die's repaints included.
-function rollingPoses(frames) {
-  const texts = (f) => f.filter((c) => c.op === 'gfx_text').map((c) => c.text);
-  const start = frames.findIndex((f) => texts(f).includes('Rolling...'));
-  assert.ok(start >= 0, 'no frame says "Rolling..."');
-  // The result's frame is the first with a face line ("FACE 9 / 20").
-  let end = frames.findIndex((f, i) => i > start && texts(f).some((t) => /^FACE \d+ \/ 20$/.test(t)));
-  if (end < 0) end = frames.length;
-  const during = frames.slice(start, end);
-  // A pose is the die's faces relative to its first corner: a scroll bar
-  // that comes and goes moves the die, but does not turn it.
-  const pose = (f) => {
-    const faces = f.filter((c) => c.op === 'gfx_polygon').map((c) => c.points);
-    if (!faces.length) return '[]';
-    const [x0, y0] = faces[0];
-    return JSON.stringify(faces.map((p) => p.map((v, i) => v - (i % 2 ? y0 : x0))));
-  };
-  const seq = during.map(pose);
-  const poses = new Set(seq.filter((p) => p !== '[]'));
+// A pose is the die's faces relative to its first corner: a scroll bar that
+// comes and goes moves the die, but does not turn it.
+const pose = (f) => {
+  const faces = f.filter((c) => c.op === 'gfx_polygon').map((c) => c.points);
+  if (!faces.length) return null;
+  const [x0, y0] = faces[0];
+  return JSON.stringify(faces.map((p) => p.map((v, i) => v - (i % 2 ? y0 : x0))));
+};
+const textsOf = (f) => f.filter((c) => c.op === 'gfx_text').map((c) => c.text);
+// Each frame's present call carries the roll's tick and whether it rolled then.
+const presentOf = (f) => f.at(-1);
+
+// A roll, from the click to its result painted: what the page decided (every
+// frame it asked for: the roll's first at tick 0, one at each of the 27
+// ticks after it, all whole, then the result), and what the engine painted
+// of it (under load as few as none of the rolling ones). The page's frames
+// are checked in full; each painted one must show the pose the page asked
+// for at its tick.
+const ROLL_TICKS = 28;
+async function rollAndRead(s, n) {
+  await s.evaluate(() => { window.__drawing.ask = true; });
+  await takeDrawing(s);
+  await s.click('#roll');
+  await waitRolled(s, n);
+  await waitResultFrame(s);
+  const { frames, asked } = await takeDrawing(s);
+  // Asked for while rolling, by tick and the die's box: a frame asked for
+  // again in a tick (after a resize, say) shows the same pose, or the same
+  // one laid out anew.
+  const key = (f) => `${presentOf(f).tick} ${presentOf(f).die}`;
+  const byTick = new Map();
+  const byKey = new Map();
+  for (const f of asked.filter((f) => presentOf(f).rolling)) {
+    if (!byTick.has(presentOf(f).tick)) byTick.set(presentOf(f).tick, f);
+    if (!byKey.has(key(f))) byKey.set(key(f), f);
+    else assert.equal(pose(f), pose(byKey.get(key(f))), `two poses asked for at tick ${key(f)}`);
+  }
+  const ticks = [...byTick.keys()];
+  const seq = ticks.map((t) => pose(byTick.get(t)));
+  const poses = new Set(seq);
   const names = [...poses];
-  const trace = `${seq.map((p) => (p === '[]' ? '-' : names.indexOf(p))).join(' ')}; before: ${
-    frames.slice(0, start).map((f) => names.indexOf(pose(f))).join(' ')}; after: ${frames.slice(end).map((f) => names.indexOf(pose(f))).join(' ')}`;
-  return { poses, rolling: during.length, trace, result: frames[end] };
+  const trace = `ticks ${ticks.join(' ')}, poses ${seq.map((p) => names.indexOf(p)).join(' ')}`;
+  assert.deepEqual(ticks, Array.from({ length: ROLL_TICKS }, (_, i) => i), `the ticks the page asked frames for: ${trace}`);
+  assert.ok(textsOf(byTick.get(0)).includes('Rolling...'), `the roll's first frame asked for says ${JSON.stringify(textsOf(byTick.get(0)))}`);
+  const result = asked.find((f) => !presentOf(f).rolling && textsOf(f).some((t) => /^FACE \d+ \/ 20$/.test(t)));
+  assert.ok(result, 'the page asked for no frame of the result');
+  // What was painted: each rolling frame the pose asked for at its tick.
+  const painted = frames.filter((f) => presentOf(f).rolling);
+  for (const f of painted) {
+    assert.ok(byKey.has(key(f)), `a frame painted at tick ${key(f)}, for which the page asked none`);
+    assert.equal(pose(f), pose(byKey.get(key(f))), `the frame painted at tick ${key(f)} is not the one asked for: ${trace}`);
+  }
+  const end = frames.find((f) => !presentOf(f).rolling && textsOf(f).some((t) => /^FACE \d+ \/ 20$/.test(t)));
+  assert.deepEqual(textsOf(end), textsOf(result), 'the result painted is not the one the page asked for');
+  // Poses of the die in one layout: with reduced motion, one.
+  const still = [...new Set([...byKey.values()].map((f) => presentOf(f).die))]
+    .map((die) => new Set([...byKey.values()].filter((f) => presentOf(f).die === die).map(pose)).size);
+  return { poses, still, rolling: ticks.length, asked: asked.filter((f) => presentOf(f).rolling).length, painted: painted.length,
+    trace, result };
 }
 
 // desktop window, phone upright, phone on its side
@@ -308,27 +343,12 @@ if (PARTS.includes('page')) {
       await s.click('#question');
       await s.type(question);
       assert.equal(await s.evaluate(() => document.getElementById('question').value), question, 'typed');
-      // The die moves: its polygons differ from frame to frame. Frames come
-      // at the engine's animation frames, each with a new pose. WebKit in
-      // Xvfb, on this shared machine under load, gave a roll as few as 1:
-      // a roll with fewer than 3 is rolled again, twice at most.
-      let roll;
-      let rolls = 1;
-      for (;;) {
-        await s.evaluate(() => { window.__announced = []; });
-        await takeDrawing(s);
-        await s.click('#roll');
-        await waitFor(s, () => document.getElementById('roll').disabled, null, { what: 'the roll started' });
-        await waitRolled(s, ++rolls);
-        await waitResultFrame(s);
-        roll = rollingPoses((await takeDrawing(s)).frames);
-        assert.ok(roll.result, 'no frame shows the result');
-        assert.ok(roll.poses.size >= roll.rolling - 1, `${roll.rolling} frames, ${roll.poses.size} poses of the die while rolling`);
-        if (roll.rolling >= 3 || rolls === 4) break;
-        console.log(`${engine}: a roll of ${roll.rolling} frame(s): rolled again`);
-      }
-      const { poses, rolling, result } = roll;
-      assert.ok(poses.size >= 3, `${rolling} frames, ${poses.size} poses of the die while rolling`);
+      // The die moves: the page asks for a new pose at every tick, and every
+      // frame the engine paints of the roll is one of them, in order.
+      await s.evaluate(() => { window.__announced = []; });
+      const rolls = 2;
+      const { poses, rolling, painted, result } = await rollAndRead(s, rolls);
+      assert.deepEqual([rolling, poses.size], [ROLL_TICKS, ROLL_TICKS], `${rolling} frames asked for, ${poses.size} poses of the die while rolling`);
       const lines = await readHistory(s);
       const m = /^(\d+) - (.*)   \|   (.*)$/.exec(lines[0]);
       assert.ok(m, `history line ${JSON.stringify(lines[0])}`);
@@ -336,14 +356,13 @@ if (PARTS.includes('page')) {
       assert.deepEqual([m[2], m[3]], [labelOf(face), question], 'the newest history line');
       assert.equal(lines.length, rolls, 'history lines');
       assert.equal(lines.at(-1), first, 'the oldest line at the bottom');
-      assert.ok(lines.slice(1, -1).every((l) => l.endsWith(`|   ${question}`)), 'the rolls again keep the question');
       const texts = result.filter((c) => c.op === 'gfx_text').map((c) => c.text);
       for (const t of [labelOf(face), faceLine(face), guidanceOf(face)]) assert.ok(texts.includes(t), `the result shows ${JSON.stringify(t)}`);
       await new Promise((r) => setTimeout(r, 300));
       const announced = await s.evaluate(() => window.__announced.filter((t, i, a) => t !== a[i - 1]));
       assert.equal(announced.length, 1, `the live region changed ${announced.length} times: ${JSON.stringify(announced)}`);
       assert.ok(announced[0].includes(labelOf(face)), `announced ${JSON.stringify(announced[0])}`);
-      console.log(`${engine}: a roll of ${rolling} frames, ${poses.size} poses, "${labelOf(face)}", announced once`);
+      console.log(`${engine}: a roll of ${rolling} frames asked for, ${poses.size} poses, ${painted} of them painted, "${labelOf(face)}", announced once (${machineLoad().text})`);
     }));
 
   test(`${engine}: Space rolls from the page and types in the question; Tab goes question, roll, sound`, () =>
@@ -376,35 +395,58 @@ if (PARTS.includes('page')) {
       await withPage({ env: sink.env }, async (s) => {
         await s.click('#sound');
         assert.equal(await s.evaluate(() => document.getElementById('sound').textContent), 'Sound: On');
-        // A roll recorded from the sink: its beeps and their peaks. Equal
-        // peaks, but on a busy machine the engine's audio can drop part of a
-        // beep, or a whole one (seen in WebKit at load averages of 35 to 50):
-        // three of four equal, and a roll that lost a beep is rolled once more.
-        const recordRoll = async (n) => {
+        // What the page scheduled, every roll: four tones of 880 Hz, 100 ms
+        // each, at the same peak gain, at ticks 6, 12, 18 and 24 of the roll.
+        // What was heard, from the sink: four beeps at equal peaks. On a busy
+        // machine the engine's audio can drop part of a beep or a whole one
+        // (seen in WebKit at load averages of 35 to 67): a roll heard short
+        // is rolled again, at most RETRIES times, and the output says so.
+        // On a machine that is not busy one roll heard short fails.
+        const RETRIES = 4;
+        let rolls = 0;
+        const recordRoll = async () => {
           const recording = await sink.record();
-          await s.click('#roll');
-          await waitRolled(s, n);
-          await new Promise((r) => setTimeout(r, 800));
-          const beeps = sink.count(await recording.stop());
+          let beeps;
+          try {
+            await s.evaluate(() => window.__takeTones());
+            await rollAndRead(s, ++rolls);
+            const tones = await s.evaluate(() => window.__takeTones());
+            const ticks = tones.map((t) => t.tick);
+            assert.deepEqual(ticks, [6, 12, 18, 24], `the page scheduled tones at ticks ${ticks}: ${JSON.stringify(tones)}`);
+            for (const t of tones) {
+              assert.deepEqual([t.frequency, +(t.stop - t.at).toFixed(3), t.peak], [880, 0.1, 0.2],
+                `a tone scheduled as ${JSON.stringify(t)}`);
+            }
+            // Heard: until the four are in the recording, or a second after
+            // the last tone was to end.
+            const left = Math.max(0, tones.at(-1).stop - (await s.evaluate(() => window.__audioTime())));
+            const until = Date.now() + 1000 * (left + 1);
+            while (sink.count(recording.peek()).length < 4 && Date.now() < until) await new Promise((r) => setTimeout(r, 20));
+          } finally {
+            beeps = sink.count(await recording.stop());
+          }
           const peaks = beeps.map((b) => b.peak);
           const median = [...peaks].sort((a, b) => a - b)[2];
           const equal = peaks.filter((p) => Math.abs(p - median) <= 0.1 * median).length;
           return { beeps, peaks, ok: beeps.length === 4 && equal >= 3 && peaks.every((p) => p >= 0.3 * median) };
         };
-        let roll = await recordRoll(1);
-        let rolls = 1;
-        if (!roll.ok) {
-          console.log(`${engine}: ${roll.beeps.length} beeps, peaks ${roll.peaks.map((p) => p.toFixed(3))}: rolled again`);
-          roll = await recordRoll(++rolls);
+        let roll = await recordRoll();
+        for (let retry = 1; !roll.ok && retry <= RETRIES; retry++) {
+          const load = machineLoad();
+          if (!load.busy) break;
+          console.log(`${engine}: busy machine (${load.text}): ${roll.beeps.length} beeps heard, peaks ${
+            roll.peaks.map((p) => p.toFixed(3))}: rolled again (${retry} of at most ${RETRIES})`);
+          roll = await recordRoll();
         }
-        assert.ok(roll.ok, `${roll.beeps.length} beeps in a roll, 4 wanted at equal peaks: ${JSON.stringify(roll.beeps)}`);
+        assert.ok(roll.ok, `${roll.beeps.length} beeps heard in a roll, 4 wanted at equal peaks (${machineLoad().text}): ${JSON.stringify(roll.beeps)}`);
         const { peaks } = roll;
         await s.click('#sound');
         const quiet = await sink.record();
         await s.click('#roll');
         await waitRolled(s, rolls + 1);
         assert.equal(sink.count(await quiet.stop()).length, 0, 'beeps with sound off');
-        console.log(`${engine}: 4 beeps a roll, peaks ${peaks.map((p) => p.toFixed(3))}, none with sound off`);
+        assert.deepEqual(await s.evaluate(() => window.__takeTones()), [], 'tones scheduled with sound off');
+        console.log(`${engine}: 4 tones scheduled a roll, 4 beeps heard in roll ${rolls}, peaks ${peaks.map((p) => p.toFixed(3))}, none with sound off (${machineLoad().text})`);
       });
     } finally {
       await sink.close();
@@ -438,25 +480,14 @@ if (PARTS.includes('page')) {
       await withPage({ reducedMotion }, async (s) => {
         assert.equal(await s.evaluate(() => matchMedia('(prefers-reduced-motion: reduce)').matches), reducedMotion);
         // The browser's first roll warms it (see the roll test); the next is
-        // checked, and rolled again (twice at most) while it gets fewer than 3
-        // frames.
+        // checked: every frame the page asks for, and those the engine painted.
         await s.click('#roll');
         await waitRolled(s, 1);
         await waitResultFrame(s);
-        let roll;
-        for (let n = 2; ; n++) {
-          await takeDrawing(s);
-          await s.click('#roll');
-          await waitRolled(s, n);
-          await waitResultFrame(s);
-          roll = rollingPoses((await takeDrawing(s)).frames);
-          if (roll.rolling >= 3 || n === 4) break;
-        }
-        const { poses, rolling, trace } = roll;
-        assert.ok(rolling >= 3, `${rolling} frames in a roll`);
-        if (reducedMotion) assert.equal(poses.size, 1, `${poses.size} poses of the die with reduced motion: ${trace}`);
-        else assert.ok(poses.size >= 3 && poses.size >= rolling - 1, `${poses.size} poses of the die in ${rolling} frames`);
-        console.log(`${engine}: reduced motion ${reducedMotion}: ${poses.size} pose(s) in ${rolling} frames of the roll`);
+        const { poses, still, rolling, asked, painted, trace } = await rollAndRead(s, 2);
+        if (reducedMotion) assert.ok(still.every((n) => n === 1), `${still} poses of the die with reduced motion, in each layout: ${trace}`);
+        else assert.deepEqual([rolling, poses.size], [ROLL_TICKS, ROLL_TICKS], `${poses.size} poses of the die in ${rolling} frames`);
+        console.log(`${engine}: reduced motion ${reducedMotion}: ${poses.size} pose(s) in ${asked} frames asked for, ${painted} painted (${machineLoad().text})`);
       });
     }
   });

@@ -4,7 +4,7 @@
 // request that leaves the page's origin.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, copyFileSync, rmSync, readdirSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { execFileSync } from 'node:child_process';
@@ -301,4 +301,14 @@ export function outFile(name) {
 export function listFiles(dir) {
   return readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
     (e.isDirectory() ? listFiles(join(dir, e.name)) : [join(dir, e.name)]));
+}
+
+// How busy the machine is: the last minute's load average per core. Over
+// BUSY a test of what an engine plays or paints in real time may retry, and
+// says so; under it a short recording is a failure.
+export const BUSY = 0.75;
+export function machineLoad() {
+  const load = loadavg()[0];
+  const cores = cpus().length;
+  return { load, cores, busy: load / cores >= BUSY, text: `load average ${load.toFixed(1)} on ${cores} cores` };
 }

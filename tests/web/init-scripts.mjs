@@ -48,12 +48,18 @@ export const FORCED_FACES = () => {
 };
 
 // Holds a roll where it is while window.__holdTicks is set: the page's
-// interval timers, which step the roll, skip their calls.
+// interval timers, which step the roll, skip their calls. window.__ticksRun
+// counts the calls let through.
 export const HOLDABLE_TICKS = () => {
   const real = window.setInterval;
   window.__holdTicks = false;
+  window.__ticksRun = 0;
   window.setInterval = function setInterval(fn, ms, ...args) {
-    return real.call(window, (...a) => { if (!window.__holdTicks) fn(...a); }, ms, ...args);
+    return real.call(window, (...a) => {
+      if (window.__holdTicks) return;
+      window.__ticksRun++;
+      fn(...a);
+    }, ms, ...args);
   };
 };
 
@@ -94,4 +100,56 @@ export const RECORD_INTERVALS = () => {
 export const ERROR_EVENTS = () => {
   window.__errorEvents = [];
   addEventListener('error', (e) => window.__errorEvents.push(e.message));
+};
+
+// Every tone the page schedules, from the Web Audio calls it makes: at which
+// tick of a roll, when the tone starts and stops (the context's time), its
+// frequency and the peak its gain ramps to. The record of what the page meant
+// to be heard, whatever the engine's audio then plays; window.__takeTones()
+// hands it over and starts a new one.
+export const SCHEDULED_TONES = () => {
+  let tones = [];
+  let context = null;
+  const gainOf = new WeakMap();
+  const peakOf = new WeakMap();
+  const gainNodes = new WeakSet();
+  const start = AudioScheduledSourceNode.prototype.start;
+  AudioScheduledSourceNode.prototype.start = function recordedStart(when = 0, ...rest) {
+    context = this.context;
+    // The roll's tick, as the drawing record counts the core's timer.
+    tones.push({ source: this, tick: window.__drawing?.ticks ?? null, at: when, now: context.currentTime,
+      stop: null, frequency: this.frequency?.value ?? null });
+    return start.call(this, when, ...rest);
+  };
+  const stop = AudioScheduledSourceNode.prototype.stop;
+  AudioScheduledSourceNode.prototype.stop = function recordedStop(when = 0, ...rest) {
+    const tone = tones.find((t) => t.source === this);
+    if (tone) tone.stop = when;
+    return stop.call(this, when, ...rest);
+  };
+  // A tone's gain: the gain node its source feeds.
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function recordedConnect(to, ...rest) {
+    if (to instanceof GainNode) gainOf.set(this, to.gain);
+    return connect.call(this, to, ...rest);
+  };
+  const createGain = BaseAudioContext.prototype.createGain;
+  BaseAudioContext.prototype.createGain = function recordedCreateGain(...args) {
+    const node = createGain.apply(this, args);
+    gainNodes.add(node.gain);
+    return node;
+  };
+  for (const m of ['setValueAtTime', 'linearRampToValueAtTime', 'exponentialRampToValueAtTime']) {
+    const real = AudioParam.prototype[m];
+    AudioParam.prototype[m] = function recordedRamp(value, ...rest) {
+      if (gainNodes.has(this)) peakOf.set(this, Math.max(peakOf.get(this) ?? 0, value));
+      return real.call(this, value, ...rest);
+    };
+  }
+  window.__audioTime = () => context?.currentTime ?? 0;
+  window.__takeTones = () => {
+    const out = tones.map(({ source, ...t }) => ({ ...t, peak: peakOf.get(gainOf.get(source)) ?? 0 }));
+    tones = [];
+    return out;
+  };
 };

@@ -112,9 +112,15 @@ export const inside = (a, b) => a.l >= b.l && a.t >= b.t && a.r <= b.r && a.b <=
 // Switches on window.__drawing, for pixel checks: textOnly (draw only the
 // text item of this index in a frame, or none at -1; null: all) and noClip
 // (text ignores the clips it sets).
+//
+// With window.__drawing.ask set, also every frame the page asks for: at the
+// end of each task that called the core's invalidate, the whole frame the core
+// would paint then, composed without touching the canvas and with the core's
+// memory put back after, in log.asked. The engine may paint only some of them
+// (under load one frame in a whole roll): these say what the page decided.
 export const DRAWING = () => {
   const log = { frames: [], current: [], item: null, fonts: {}, timers: [], textOnly: null, noClip: false,
-    textIndex: 0 };
+    textIndex: 0, ask: false, asked: [], dry: false, ticks: 0 };
   window.__drawing = log;
 
   // Every drawing import the core calls, decoded before the page runs it.
@@ -150,6 +156,16 @@ export const DRAWING = () => {
       const real = env[name];
       wrapped[name] = (...args) => {
         const call = { op: name, ...read(...args), canvas: [] };
+        // A present says at which tick of the roll (or after it) it came, and
+        // where the die's box was then.
+        if (name === 'gfx_present' && exports) {
+          Object.assign(call, { tick: log.ticks, rolling: exports.oracle_rolling(),
+            die: ints(exports.oracle_layout() + 4 * (3 + 4 * 8), 4).join() });
+        }
+        if (log.dry) {
+          log.current.push(call);
+          return 0;
+        }
         if (name === 'gfx_font') log.fonts[call.id] = call;
         log.current.push(call);
         log.item = call;
@@ -170,11 +186,55 @@ export const DRAWING = () => {
       const real = env[name];
       wrapped[name] = (...args) => {
         log.timers.push({ op: name, args, t: performance.now() });
-        return real(...args);
+        arming = name === 'set_timer';
+        try {
+          return real(...args);
+        } finally {
+          arming = false;
+        }
       };
     }
+    let exports = null;
+    let askQueued = false;
+    // The ticks of the core's timer since it was last set (the roll's start):
+    // the interval the page makes for it counts its calls.
+    let arming = false;
+    const setInterval = window.setInterval;
+    window.setInterval = function countedSetInterval(fn, ms, ...rest) {
+      if (!arming) return setInterval.call(this, fn, ms, ...rest);
+      log.ticks = 0;
+      return setInterval.call(this, (...a) => { log.ticks++; return fn(...a); }, ms, ...rest);
+    };
+    const composeAsked = () => {
+      askQueued = false;
+      const saved = new Uint8Array(memory.buffer).slice();
+      const [current, textIndex] = [log.current, log.textIndex];
+      log.current = [];
+      log.textIndex = 0;
+      log.dry = true;
+      try {
+        // Forgets what the canvas shows, so the frame comes whole.
+        exports.oracle_set_reduced_motion(matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0);
+        exports.oracle_paint();
+        log.asked.push(log.current);
+        if (log.asked.length > 200) log.asked.shift();
+      } finally {
+        log.dry = false;
+        new Uint8Array(memory.buffer).set(saved);
+        [log.current, log.textIndex] = [current, textIndex];
+      }
+    };
+    wrapped.invalidate = (...args) => {
+      if (log.dry) return undefined;
+      if (log.ask && !askQueued) {
+        askQueued = true;
+        queueMicrotask(composeAsked);
+      }
+      return env.invalidate(...args);
+    };
     const result = await realInstantiate.call(this, source, { ...imports, env: wrapped }, ...rest);
-    memory = (result instanceof WebAssembly.Instance ? result : result.instance).exports.memory;
+    exports = (result instanceof WebAssembly.Instance ? result : result.instance).exports;
+    memory = exports.memory;
     // Draws a text item as the core would, through the page's own import,
     // from a page of memory of its own (which the core's allocator, growing
     // from the memory's end, never hands out); returns the recorded call.
@@ -287,5 +347,5 @@ export const takeDrawing = (page) => page.evaluate(() => {
   const log = window.__drawing;
   const frames = log.frames;
   log.frames = [];
-  return { frames, fonts: log.fonts, timers: log.timers.splice(0) };
+  return { frames, fonts: log.fonts, timers: log.timers.splice(0), asked: log.asked.splice(0) };
 });

@@ -53,14 +53,19 @@ export async function startSink() {
         if (i > 200 || rec.exitCode !== null) throw new Error('parec records nothing');
         await sleep(10);
       }
+      const samples = () => {
+        const b = Buffer.concat(chunks);
+        const out = new Float32Array(b.length >> 1);
+        for (let i = 0; i < out.length; i++) out[i] = b.readInt16LE(2 * i) / 32768;
+        return out;
+      };
       return {
+        // The samples so far, while it records.
+        peek: samples,
         async stop() {
           await sleep(100);
           await end(rec);
-          const b = Buffer.concat(chunks);
-          const out = new Float32Array(b.length >> 1);
-          for (let i = 0; i < out.length; i++) out[i] = b.readInt16LE(2 * i) / 32768;
-          return out;
+          return samples();
         },
       };
     },

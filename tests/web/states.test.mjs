@@ -71,16 +71,21 @@ test('rolling then result: button disabled for about 1260 ms, die tumbling, line
     const still = await canvasDigest(page);
     await page.keyboard.press('Space');
     await waitRollStarted(page);
-    // Mid-roll the die moves from one tick to the next.
-    await page.waitForTimeout(400);
+    // Mid-roll (five ticks in, however late they come) the die moves from
+    // one tick to the next.
+    await waitUntil(page, () => window.__ticksRun >= 5, null, { what: 'five ticks of the roll' });
     assert.equal(await rollDisabled(page), true);
     const a = await canvasDigest(page);
     // Held while the screen is taken, so that it shows a frame the canvas still has.
     await page.evaluate(() => { window.__holdTicks = true; });
     await screenShowsCanvas(page, outFile('web-rolling.png'));
-    await page.evaluate(() => { window.__holdTicks = false; });
-    await page.waitForTimeout(150);
-    const b = await canvasDigest(page);
+    const held = await page.evaluate(() => { window.__holdTicks = false; return window.__ticksRun; });
+    // The next tick, and the frame it asks for painted.
+    await waitUntil(page, (n) => window.__ticksRun > n, held, { what: 'the next tick' });
+    let b = await canvasDigest(page);
+    for (const end = Date.now() + 5000; b === a && Date.now() < end; b = await canvasDigest(page)) {
+      await new Promise((r) => setTimeout(r, 20));
+    }
     assert.notEqual(a, still, 'the canvas did not change when the roll started');
     assert.notEqual(a, b, 'the die did not move between two ticks');
     await waitRollDone(page, 1);
