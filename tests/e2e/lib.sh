@@ -231,6 +231,19 @@ clear_question() {
   wait_probe 20 "" text "$ID_QUESTION"
 }
 
+# Fails at once, naming it, if the oracle shows a message box: a draw that
+# fails (a wrong argument to the system's generator, say) shows its box, and
+# a wait for a roll would otherwise run to its end. Looks once a second at most.
+BOX_LOOKED=0
+fail_on_box() {
+  local now box
+  now=$(now_ms)
+  [ $((now - BOX_LOOKED)) -ge 1000 ] || return 0
+  BOX_LOOKED=$now
+  box=$(probe box)
+  [ -z "$box" ] || [ "$box" = "no window" ] || fail "the oracle shows a message box: $box"
+}
+
 # Waits until roll number N (history count N, capped at 20) has finished and
 # the roll button is enabled again. Once the history is full the count no longer
 # moves: wait for the roll to start first.
@@ -240,6 +253,7 @@ wait_roll_done() {
   end=$(( $(now_ms) + seconds * 1000 ))
   until [ "$(history_count)" = "$want" ] && [ "$(probe enabled "$ID_ROLL")" = 1 ]; do
     [ "$(now_ms)" -gt "$end" ] && fail "roll $1 did not finish within $seconds s; history: $(history_text)"
+    fail_on_box
     sleep 0.05
   done
 }
@@ -286,6 +300,7 @@ wait_watch() {
   until [ "$(watch_count "$file" "$state")" -ge "$count" ]; do
     [ "$(now_ms)" -gt "$end" ] &&
       fail "the watch saw $(watch_count "$file" "$state") rolls $what, not $count, in $seconds s:"$'\n'"$(cat "$file")"
+    fail_on_box
     sleep 0.02
   done
 }

@@ -256,7 +256,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         Out("usage: probe wait MS | dump | text ID | lines ID | focus | menu | enabled ID | where ID | watch MS [QUIET [question]]\n"
             "       | setclip TEXT | setclip -f UTF8FILE | getclip | close | activate | repaint | iconic | restore\n"
-            "       | launch SHOW EXE | ids\n");
+            "       | launch SHOW EXE | ids | box\n");
         return 2;
     }
     const wchar_t* cmd = argv[1];
@@ -300,6 +300,27 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     if (wcscmp(cmd, L"dump") == 0) return Dump(main);
+    // A message box the oracle shows: its title and texts on one line, or nothing.
+    if (wcscmp(cmd, L"box") == 0) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(main, &pid);
+        for (HWND box = FindWindowExW(NULL, NULL, L"#32770", NULL); box; box = FindWindowExW(NULL, box, L"#32770", NULL)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(box, &owner);
+            if (owner != pid || !IsWindowVisible(box)) continue;
+            static wchar_t text[1024];
+            GetWindowTextW(box, text, 1024);
+            OutText(text);
+            for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                if (GetDlgCtrlID(c) != 0xFFFF || GetWindowTextW(c, text, 1024) <= 0) continue;
+                Out(": ");
+                OutText(text);
+            }
+            break;
+        }
+        Out("\n");
+        return 0;
+    }
     if (wcscmp(cmd, L"text") == 0 && argc > 2) {
         static wchar_t text[20000];
         text[0] = 0;

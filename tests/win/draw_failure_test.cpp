@@ -136,8 +136,11 @@ protected:
 
         seen.guiThread = GetCurrentThreadId();
         HANDLE watcher = CreateThread(NULL, 0, WatchForBox, &seen, 0, NULL);
-        // As a click does; returns once the box is closed.
+        // As a click does; returns once the box is closed. This box, and only
+        // this one, is the watcher's to see and close.
+        expectMessageBox = true;
         SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(IDC_ROLL, BN_CLICKED), (LPARAM)rollButton);
+        expectMessageBox = false;
         WaitForSingleObject(watcher, 15000);
         CloseHandle(watcher);
         return seen;

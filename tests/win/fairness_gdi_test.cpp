@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "oracle/outcome.h"
+#include "oracle/platform.h"
 #include "oracle/roll.h"
 #include "tests/support/fairness.h"
 
@@ -52,6 +53,27 @@ TEST(Fairness, ChiSquareTailMatchesTables) {
         EXPECT_NEAR(1.0, ChiSquareP(x, 2) / exp(-x / 2), 1e-9) << x;
     }
     EXPECT_LT(ChiSquareP(120.0, 19), 1e-15);
+}
+
+// The program's own call of the system's generator, as it stands: each call
+// succeeds and fills all 32 bits. A wrong argument fails here at the first
+// call, with the status it returned.
+TEST(Fairness, TheSystemsGeneratorAnswersTheProgramsCall) {
+    uint32_t all = 0, none = 0xFFFFFFFFu, first = 0;
+    bool differ = false;
+    for (int i = 0; i < 64; ++i) {
+        uint32_t v = 0xA5A5A5A5u;
+        const long status = PlatformGenRandom(&v);
+        ASSERT_EQ(0, status) << "BCryptGenRandom returned 0x" << std::hex << (unsigned long)status
+                             << " for call " << std::dec << i;
+        if (i == 0) first = v;
+        differ = differ || v != first;
+        all |= v;
+        none &= v;
+    }
+    EXPECT_TRUE(differ) << "64 draws all 0x" << std::hex << first;
+    EXPECT_EQ(0xFFFFFFFFu, all) << "bits never set in 64 draws";
+    EXPECT_EQ(0u, none) << "bits set in every one of 64 draws";
 }
 
 TEST(Fairness, MillionDrawsFromTheSecureSourceLookEven) {

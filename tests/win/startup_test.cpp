@@ -43,6 +43,7 @@ TEST(Startup, FailedWindowCreationExitsWithOne) {
 
 TEST(Startup, ShowsPaintsRunsAndExitsWithZeroOnClose) {
     ResetOracleState();
+    GuardAgainstMessageBoxes(true);
     static bool sawWindow;
     static int unpainted;
     static int ticksBeforeClose;
@@ -64,6 +65,7 @@ TEST(Startup, ShowsPaintsRunsAndExitsWithZeroOnClose) {
         PostMessageW(mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
     });
     const int code = wWinMain(GetModuleHandleW(NULL), NULL, (PWSTR)L"", SW_SHOWNORMAL);
+    GuardAgainstMessageBoxes(false);
     EXPECT_EQ(0, code);
     EXPECT_TRUE(sawWindow);
     EXPECT_EQ(0, unpainted) << "the shown window does not hold the composed frame";

@@ -23,7 +23,51 @@ std::wstring ClassNameOf(HWND window) {
     return s;
 }
 
+bool MainWindowTest::expectMessageBox = false;
+
+namespace {
+
+HHOOK boxGuard = NULL;
+
+std::wstring BoxText(HWND box) {
+    std::wstring text;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t buffer[512];
+        if (GetDlgCtrlID(child) == 0xFFFF && GetWindowTextW(child, buffer, 512) > 0) text += buffer;
+    }
+    return text;
+}
+
+LRESULT CALLBACK GuardAgainstBoxes(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && !MainWindowTest::expectMessageBox) {
+        const HWND box = (HWND)wParam;
+        wchar_t cls[16];
+        if (GetClassNameW(box, cls, 16) && wcscmp(cls, L"#32770") == 0) {
+            wchar_t title[128] = L"";
+            GetWindowTextW(box, title, 128);
+            char narrow[1024];
+            snprintf(narrow, sizeof narrow, "%ls: %ls", title, BoxText(box).c_str());
+            ADD_FAILURE() << "a message box came up: " << narrow;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(boxGuard, code, wParam, lParam);
+}
+
+}  // namespace
+
+void GuardAgainstMessageBoxes(bool on) {
+    if (boxGuard) UnhookWindowsHookEx(boxGuard);
+    boxGuard = NULL;
+    MainWindowTest::expectMessageBox = false;
+    if (on) {
+        boxGuard = SetWindowsHookExW(WH_CBT, GuardAgainstBoxes, NULL, GetCurrentThreadId());
+        EXPECT_NE(nullptr, boxGuard);
+    }
+}
+
 void MainWindowTest::SetUp() {
+    GuardAgainstMessageBoxes(true);
     ResetOracleState();
     HINSTANCE instance = GetModuleHandleW(NULL);
     WNDCLASSEXW existing;
@@ -34,6 +78,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
+    GuardAgainstMessageBoxes(false);
     if (IsWindow(mainWindow)) DestroyWindow(mainWindow);
     MSG m;
     while (PeekMessageW(&m, NULL, 0, 0, PM_REMOVE)) {

@@ -10,6 +10,13 @@
 #include "win32/shell.h"
 
 class MainWindowTest : public ::testing::Test {
+public:
+    // A message box of this thread fails the test at once and is closed,
+    // unless the test expects one: a draw that fails for real (a wrong
+    // argument to the system's generator, say) then shows in seconds, not
+    // as every rolling test hanging on the box until its time limit.
+    static bool expectMessageBox;
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -28,6 +35,10 @@ protected:
     // Sets the client size, whatever the frame takes, and lets it lay out.
     static void ResizeClient(int width, int height);
 };
+
+// The message box guard of MainWindowTest, for tests of this thread without
+// its fixture: on, every message box fails the test and is closed; off.
+void GuardAgainstMessageBoxes(bool on);
 
 // A window's class name in capitals: the system's controls answer in either case.
 std::wstring ClassNameOf(HWND window);
