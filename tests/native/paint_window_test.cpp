@@ -2,7 +2,9 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <wctype.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,20 @@ TEST_F(PaintWindowTest, TextPanelInEveryDisplayState) {
                 EXPECT_EQ(GFX_TRANSPARENT, c[-1].mode);
             }
         }
+    }
+}
+
+// The boxes' captions as painted are their accessible names in capitals: a
+// reader hears what the eye reads above each box.
+TEST_F(PaintWindowTest, PaintedCaptionsAreTheBoxesNames) {
+    Paint(kStates[0].state, kSizes[0]);
+    std::vector<std::wstring> drawn;
+    for (const GfxTextItem& t : rec.Texts()) drawn.push_back(t.text);
+    for (const wchar_t* name : {QUESTION_BOX_NAME, HISTORY_BOX_NAME}) {
+        std::wstring caption(name);
+        for (wchar_t& ch : caption) ch = (wchar_t)towupper(ch);
+        EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), caption))
+            << "no caption painted for the box named \"" << std::string(caption.begin(), caption.end()) << "\"";
     }
 }
 
