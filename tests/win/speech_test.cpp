@@ -84,6 +84,40 @@ TEST_F(Speech, AnswerLabelSpeaksEachStateAndOneEventPerRoll) {
     }
 }
 
+// Disabling the focused roll button would leave no focus at all: the main
+// window holds it through the roll, the button has it back before the answer
+// is set and told (a reader cuts speech short when the focus moves), and a
+// roll from anywhere else moves no focus.
+TEST_F(Speech, FocusOnTheRollButtonIsBackBeforeTheAnswerIsTold) {
+    struct Case {
+        const char* name;
+        HWND (*focus)();
+        HWND during, after;
+    };
+    const Case cases[] = {
+        {"the roll button", [] { return rollButton; }, mainWindow, rollButton},
+        {"the main window", [] { return mainWindow; }, mainWindow, mainWindow},
+        {"the history box", [] { return historyEdit; }, historyEdit, historyEdit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFocus(c.focus());
+        ASSERT_EQ(c.focus(), GetFocus());
+        SpeechRecorder rec;
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_SPACE, 0);
+        ASSERT_TRUE(PumpUntil([] { return oracleState.rolling == 1; }, 5000));
+        EXPECT_EQ(c.during, GetFocus()) << "the focus during the roll";
+        EXPECT_FALSE(IsWindowEnabled(rollButton));
+        ASSERT_TRUE(PumpUntil(RollDone, 10000));
+        EXPECT_EQ(c.after, GetFocus()) << "the focus after the roll";
+        const std::vector<SpeechCall> label = rec.For(answerLabel);
+        ASSERT_EQ(3u, label.size());
+        EXPECT_EQ(c.during, label[0].focus) << "the focus when \"Rolling...\" was set";
+        EXPECT_EQ(c.after, label[1].focus) << "the focus when the answer was set";
+        EXPECT_EQ(c.after, label[2].focus) << "the focus when the answer was told";
+    }
+}
+
 // None of these changes what the label says or tells a reader anything.
 TEST_F(Speech, NothingElseIsAnnounced) {
     struct Case {
@@ -139,10 +173,10 @@ TEST_F(Speech, SilentLabelsTakeNoClickFocusOrTabStop) {
         EXPECT_EQ(HTTRANSPARENT, SendMessageW(label, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)));
         EXPECT_EQ(mainWindow, WindowFromPoint(centre)) << "the click would reach the label";
     }
-    // Tab from the sound button goes round to the question box: no label between.
+    // Tab goes question, roll, sound, history and round: no label between.
     SetFocus(soundButton);
-    HWND next = GetNextDlgTabItem(mainWindow, soundButton, FALSE);
-    EXPECT_EQ(questionEdit, next);
+    EXPECT_EQ(historyEdit, GetNextDlgTabItem(mainWindow, soundButton, FALSE));
+    EXPECT_EQ(questionEdit, GetNextDlgTabItem(mainWindow, historyEdit, FALSE));
     EXPECT_EQ(rollButton, GetNextDlgTabItem(mainWindow, questionEdit, FALSE));
     EXPECT_EQ(soundButton, GetNextDlgTabItem(mainWindow, rollButton, FALSE));
 }
