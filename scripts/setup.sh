@@ -30,6 +30,9 @@ WEB_PACKAGES=(
   # The other two engines: Firefox ESR, and WebKitGTK's MiniBrowser with its
   # WebDriver on an Xvfb screen; a sound server with a null sink to count beeps.
   firefox-esr webkit2gtk-driver xvfb pulseaudio pulseaudio-utils
+  # A screen reader's view of the page: the accessibility bus, a client of it
+  # in Python on a private session bus, and Orca itself.
+  at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon orca
 )
 
 list=""

@@ -22,9 +22,10 @@ const int32_t SMALL_LINE = 18;
 const int32_t BODY_LINE = 22;
 const int32_t HEADLINE_LINE = 40;
 const int32_t TITLE_LINE = 42;
-// The longest guidance and the footer, in body and small pixels, generously.
+// The longest guidance and the page's footer (which names Enter too), in
+// body and small pixels, generously.
 const int32_t GUIDANCE_WIDTH = 600;
-const int32_t FOOTER_WIDTH = 700;
+const int32_t FOOTER_WIDTH = 780;
 // Below these widths the headline or the title may not fit on one line.
 const int32_t ONE_LINE_HEADLINE = 280;
 const int32_t ONE_LINE_TITLE = 450;

@@ -1,0 +1,106 @@
+// The page as a screen reader on Linux meets it: through AT-SPI, from a
+// process of its own (atspi/client.py), in a browser that shows on the
+// screen of atspi/session.sh with its accessibility switched on.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { HERE, launchChromium, closeChromium } from './harness.mjs';
+import { openEngine } from './engines.mjs';
+import { TITLE } from './oracle-texts.mjs';
+
+export function inSession() {
+  return Boolean(process.env.DBUS_SESSION_BUS_ADDRESS && process.env.XDG_RUNTIME_DIR && process.env.DISPLAY);
+}
+
+// The client: one request, one answer, in order.
+export async function startClient() {
+  const child = spawn('/usr/bin/python3', ['-W', 'ignore', join(HERE, 'atspi', 'client.py'), TITLE],
+    { stdio: ['pipe', 'pipe', 'inherit'] });
+  const answers = [];
+  let wake = null;
+  createInterface({ input: child.stdout }).on('line', (l) => { answers.push(JSON.parse(l)); wake?.(); });
+  const gone = new Promise((resolve) => child.once('exit', resolve));
+  const next = async (timeout = 20000) => {
+    const end = Date.now() + timeout;
+    while (!answers.length) {
+      if (child.exitCode !== null) throw new Error(`the AT-SPI client ended (${child.exitCode})`);
+      if (Date.now() > end) throw new Error('the AT-SPI client did not answer');
+      await Promise.race([new Promise((r) => { wake = r; }), sleep(100)]);
+    }
+    return answers.shift();
+  };
+  assert.deepEqual(await next(), { ready: true });
+  const ask = async (req) => {
+    child.stdin.write(`${JSON.stringify(req)}\n`);
+    const a = await next();
+    if (a.error) throw new Error(`AT-SPI client: ${a.error}`);
+    return a;
+  };
+  return {
+    ask,
+    // Until the page's document shows in the tree with its controls.
+    async controls(timeout = 20000) {
+      const end = Date.now() + timeout;
+      for (;;) {
+        child.stdin.write(`${JSON.stringify({ do: 'controls' })}\n`);
+        const a = await next();
+        if (!a.error && a.controls.length >= 4) return a.controls;
+        if (Date.now() > end) throw new Error(`the page's controls never showed: ${JSON.stringify(a)}`);
+        await sleep(250);
+      }
+    },
+    events: async () => (await ask({ do: 'events' })).events,
+    async close() {
+      child.stdin.end();
+      const t = setTimeout(() => child.kill('SIGKILL'), 3000);
+      await gone;
+      clearTimeout(t);
+    },
+  };
+}
+
+// A browser showing on the session's screen, accessible, at a size, with the
+// init scripts run before the page's own; the session of keys, clicks and
+// evaluations that keys.mjs and these tests use.
+export async function openAccessible(engine, { width, height, ratio = 1, mobile = false }, initScripts) {
+  if (engine === 'chromium') {
+    const chrome = await launchChromium({ headless: false, args: ['--force-renderer-accessibility'] });
+    const context = await chrome.browser.newContext({
+      viewport: { width, height }, deviceScaleFactor: ratio, isMobile: mobile, hasTouch: mobile });
+    for (const s of initScripts) await context.addInitScript(s);
+    const page = await context.newPage();
+    return {
+      goto: (url) => page.goto(url),
+      press: (key, modifiers = []) => page.keyboard.press([...modifiers, key].join('+')),
+      click: (selector) => page.locator(selector).click(),
+      evaluate: (fn, arg) => page.evaluate(fn, arg),
+      close: () => closeChromium(chrome),
+    };
+  }
+  const s = await openEngine(engine, { width, height, ratio, headless: false, env: { GNOME_ACCESSIBILITY: '1' } });
+  for (const script of initScripts) await s.init(script);
+  return s;
+}
+
+// What a reader is told of a live region in a stretch of events: the events
+// that add to a region that is live and not busy, each with the text it adds.
+// Firefox adds the new child with children-changed:add on the region;
+// Chromium also sends the child's own text-changed:insert, which a reader
+// takes for the same change (Orca: a redundant notification).
+export function announcements(events) {
+  return events.filter((e) => e.live && e.live !== 'off' && e.type.startsWith('object:children-changed:add') &&
+    e.source.role === 'status bar').map((e) => e.child.text);
+}
+
+// Text a region took while it was busy or off: never announced.
+export const quietChanges = (events) => events.filter((e) => e.live === 'off' &&
+  (e.type.startsWith('object:text-changed:insert') || e.type.startsWith('object:children-changed:add')));
+
+// One line a transcript holds per event.
+export function transcriptLine(e) {
+  const what = e.child ? `[${e.child.role}] ${JSON.stringify(e.child.text)}` : JSON.stringify(e.text ?? '');
+  return `${e.type} on [${e.source?.role}${e.source?.name ? ` "${e.source.name}"` : ''}]` +
+    `${e.live ? ` live=${e.live}` : ''} (${e.detail1}, ${e.detail2}) ${what}`;
+}
