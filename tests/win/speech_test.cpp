@@ -2,14 +2,18 @@
 // label's text at every moment, the one live-region event of a finished roll
 // and its place after the text; and the many things that must tell it nothing.
 #include <windows.h>
+#include <bcrypt.h>
 
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "oracle/outcome.h"
 #include "oracle/roll.h"
+#include "win/import_patch.h"
 #include "win/speech_record.h"
 #include "win/win_fixture.h"
 
@@ -115,6 +119,28 @@ TEST_F(Speech, FocusOnTheRollButtonIsBackBeforeTheAnswerIsTold) {
         EXPECT_EQ(c.during, label[0].focus) << "the focus when \"Rolling...\" was set";
         EXPECT_EQ(c.after, label[1].focus) << "the focus when the answer was set";
         EXPECT_EQ(c.after, label[2].focus) << "the focus when the answer was told";
+    }
+}
+
+// The same face twice running: the second result is told as any other, its
+// text set again and its one event raised.
+static NTSTATUS WINAPI SeventeenAlways(BCRYPT_ALG_HANDLE, PUCHAR buffer, ULONG size, ULONG) {
+    const uint32_t seventeen = 16;  // face index 16, below every rejected draw
+    memcpy(buffer, &seventeen, size < sizeof seventeen ? size : sizeof seventeen);
+    return 0;
+}
+
+TEST_F(Speech, ARepeatedFaceIsToldAgain) {
+    void** slot = FindImportSlot("bcrypt.dll", "BCryptGenRandom");
+    ASSERT_NE(nullptr, slot) << "this executable does not import BCryptGenRandom";
+    ImportPatch draw(slot, (void*)SeventeenAlways);
+    for (int roll = 0; roll < 2; ++roll) {
+        SCOPED_TRACE(roll);
+        SpeechRecorder rec;
+        SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(IDC_ROLL, BN_CLICKED), (LPARAM)rollButton);
+        ASSERT_TRUE(PumpUntil(RollDone, 10000));
+        EXPECT_EQ(16, oracleState.face);
+        ExpectOneRollTold(rec, L"Yes, and... Face 17 of 20. Yes - and an extra opportunity opens up.");
     }
 }
 
