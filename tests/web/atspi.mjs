@@ -6,9 +6,24 @@ import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { HERE, launchChromium, closeChromium } from './harness.mjs';
-import { openEngine } from './engines.mjs';
+import { after } from 'node:test';
+import { HERE, launchChromium, closeChromium, startServer } from './harness.mjs';
+import { openEngine, probedSite, closeScreen } from './engines.mjs';
+import { FORCED_FACES } from './init-scripts.mjs';
 import { TITLE } from './oracle-texts.mjs';
+
+// The site with the hook that forces the draw (window.__nextFaces), served
+// from the first call on and removed after the file's tests; resolves to the server.
+export function forcedFacesSite() {
+  const site = probedSite([FORCED_FACES]);
+  let server = null;
+  after(async () => {
+    await server?.close();
+    await closeScreen();
+    site.remove();
+  });
+  return async () => { server ??= await startServer(site.dir); return server; };
+}
 
 export function inSession() {
   return Boolean(process.env.DBUS_SESSION_BUS_ADDRESS && process.env.XDG_RUNTIME_DIR && process.env.DISPLAY);

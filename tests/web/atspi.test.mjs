@@ -7,26 +7,20 @@
 // nothing announced by the sound button; no focus to the document during a
 // roll. Then WebKitGTK, and what it sends. Runs inside atspi/session.sh.
 import assert from 'node:assert/strict';
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import { writeFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startServer, outFile } from './harness.mjs';
-import { probedSite, closeScreen } from './engines.mjs';
-import { FORCED_FACES } from './init-scripts.mjs';
-import { inSession, startClient, openAccessible, announcements, quietChanges, transcriptLine } from './atspi.mjs';
+import { outFile } from './harness.mjs';
+import {
+  inSession, forcedFacesSite, startClient, openAccessible, announcements, quietChanges, transcriptLine,
+} from './atspi.mjs';
 import {
   HISTORY_PLACEHOLDER, QUESTION_BOX_NAME, HISTORY_BOX_NAME, ROLL_CAPTION, SOUND_OFF, SOUND_ON, labelOf, spokenResult,
 } from './oracle-texts.mjs';
 
 assert.ok(inSession(), 'run inside tests/web/atspi/session.sh: a screen, a session bus and an accessibility bus');
 
-const site = probedSite([FORCED_FACES]);
-let server = null;
-after(async () => {
-  await server?.close();
-  await closeScreen();
-  site.remove();
-});
+const serve = forcedFacesSite();
 
 const SIZES = [
   { name: 'desktop', width: 1004, height: 701 },
@@ -75,7 +69,7 @@ async function oneRoll(s, client, rolls, start) {
 }
 
 async function readerChecks(engine, size) {
-  server ??= await startServer(site.dir);
+  const server = await serve();
   const client = await startClient();
   const s = await openAccessible(engine, size, []);
   const where = `${engine} at ${size.name}`;

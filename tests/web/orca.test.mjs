@@ -3,28 +3,20 @@
 // (the repeat too), and never "Rolling...". Its speech is read from its log,
 // no speech synthesiser needed. Runs inside atspi/session.sh.
 import assert from 'node:assert/strict';
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { HERE, startServer, outFile } from './harness.mjs';
-import { probedSite, closeScreen } from './engines.mjs';
-import { FORCED_FACES } from './init-scripts.mjs';
-import { inSession, openAccessible } from './atspi.mjs';
+import { HERE, outFile } from './harness.mjs';
+import { inSession, forcedFacesSite, openAccessible } from './atspi.mjs';
 import { HISTORY_PLACEHOLDER, spokenResult } from './oracle-texts.mjs';
 
 assert.ok(inSession(), 'run inside tests/web/atspi/session.sh: a screen, a session bus and an accessibility bus');
 assert.ok(existsSync('/usr/bin/orca'), 'no Orca: scripts/setup.sh web installs it');
 
-const site = probedSite([FORCED_FACES]);
-let server = null;
-after(async () => {
-  await server?.close();
-  await closeScreen();
-  site.remove();
-});
+const serve = forcedFacesSite();
 
 // Orca with a fresh settings folder; its speech, one line each, as it says it.
 async function startOrca() {
@@ -70,7 +62,7 @@ const lines = (s) => s.evaluate((placeholder) => {
 }, HISTORY_PLACEHOLDER);
 
 async function threeRolls(engine) {
-  server ??= await startServer(site.dir);
+  const server = await serve();
   const orca = await startOrca();
   const s = await openAccessible(engine, { width: 1004, height: 701 }, []);
   const transcript = [];
