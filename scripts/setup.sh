@@ -32,7 +32,7 @@ WEB_PACKAGES=(
   firefox-esr webkit2gtk-driver xvfb pulseaudio pulseaudio-utils
   # A screen reader's view of the page: the accessibility bus, a client of it
   # in Python on a private session bus, and Orca itself.
-  at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon orca
+  at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon orca xdotool
 )
 
 list=""

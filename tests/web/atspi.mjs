@@ -2,7 +2,7 @@
 // process of its own (atspi/client.py), in a browser that shows on the
 // screen of atspi/session.sh with its accessibility switched on.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -97,6 +97,25 @@ export async function openAccessible(engine, { width, height, ratio = 1, mobile 
   const s = await openEngine(engine, { width, height, ratio, headless: false, env: { GNOME_ACCESSIBILITY: '1' } });
   for (const script of initScripts) await s.init(script);
   return s;
+}
+
+// Keys from the X server, as a keyboard gives them, to the browser's window
+// on the session's own screen (nothing else shows there): xFocus gives that
+// window the keyboard and the element of `selector` the focus (a click on the
+// page's left margin first puts the keyboard in the page: Firefox keeps it in
+// its address bar otherwise), xKey presses a key.
+export const xKey = (key) => execFileSync('xdotool', ['key', key]);
+
+export async function xFocus(s, selector) {
+  const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', TITLE], { encoding: 'utf8' })
+    .trim().split('\n');
+  const id = ids[ids.length - 1];
+  execFileSync('xdotool', ['windowfocus', '--sync', id]);
+  const geometry = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
+  const height = Number(/HEIGHT=(\d+)/.exec(geometry)[1]);
+  execFileSync('xdotool', ['mousemove', '--window', id, '12', String(Math.round(height * 0.6)), 'click', '1']);
+  await sleep(200);
+  await s.evaluate((sel) => document.querySelector(sel).focus(), selector);
 }
 
 // What a reader is told of a live region in a stretch of events: the events

@@ -12,7 +12,7 @@ import { writeFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { outFile } from './harness.mjs';
 import {
-  inSession, forcedFacesSite, startClient, openAccessible, announcements, quietChanges, transcriptLine,
+  inSession, forcedFacesSite, startClient, openAccessible, xFocus, xKey, announcements, quietChanges, transcriptLine,
 } from './atspi.mjs';
 import {
   HISTORY_PLACEHOLDER, QUESTION_BOX_NAME, HISTORY_BOX_NAME, ROLL_CAPTION, SOUND_OFF, SOUND_ON, labelOf, spokenResult,
@@ -106,12 +106,14 @@ async function readerChecks(engine, size) {
       ['action', () => client.ask({ do: 'press', name: ROLL_CAPTION })],
       ['action', () => client.ask({ do: 'press', name: ROLL_CAPTION })],
       ['action, the same face again', () => client.ask({ do: 'press', name: ROLL_CAPTION })],
-      ['Space', () => s.press('Space')],
+      // WebKit shows on a screen of its own: its driver's key there.
+      ['Space', () => (engine === 'webkit' ? s.press('Space') : xKey('space'))],
     ];
     let lastFace = null;
     for (const [how, start] of starts) {
       if (how.includes('again')) await s.evaluate((f) => { window.__nextFaces = [f]; }, lastFace);
-      if (how === 'Space') await s.evaluate(() => document.getElementById('roll').focus());
+      if (how === 'Space' && engine === 'webkit') await s.evaluate(() => document.getElementById('roll').focus());
+      else if (how === 'Space') await xFocus(s, '#roll');
       const { events, face, during } = await oneRoll(s, client, rolls, start);
       rolls++;
       const said = spokenResult(face);
