@@ -11,7 +11,7 @@ DIST_NEXT="$OUT/dist-next"  # the next patch version
 TEST="${0##*/}"
 TEST="${TEST%.sh}"
 WORK="$OUT/$TEST"
-STATE=(python3 "$HERE/prefix_state.py")
+STATE=(/usr/bin/python3 "$HERE/prefix_state.py")
 TITLE="The Kestrane D20 Oracle"
 
 fail() {
