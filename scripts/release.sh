@@ -28,9 +28,10 @@ while [ $# -gt 0 ]; do
     *) die "unknown option '$1' (see --help)" ;;
   esac
 done
+given="$base"
 base="${base%/}"
 [[ "$base" =~ ^https://[A-Za-z0-9.-]+(:[0-9]+)?(/[^[:space:]\"\'\<\>\\]*)?$ ]] ||
-  die "the base address must be an https:// address, not '$base'"
+  die "the base address must be an https:// address, not '$given'"
 if [ -n "$cert" ]; then
   [ -r "$cert" ] || die "no certificate to read at '$cert'"
   [ -r "$key" ] || die "no key to read at '$key'"
@@ -51,7 +52,7 @@ git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1 || die "$ROOT is 
 changes="$(git -C "$ROOT" status --porcelain --untracked-files=normal)"
 mark=""
 if [ -n "$changes" ]; then
-  [ -n "$dirty" ] || die "the tree has uncommitted changes ($(grep -c . <<<"$changes") paths, first '$(head -1 <<<"$changes" | cut -c4-)'): commit them, or give --dirty"
+  [ -n "$dirty" ] || die "the tree has uncommitted changes ('$(head -1 <<<"$changes" | cut -c4-)' and $(( $(grep -c . <<<"$changes") - 1 )) more): commit them, or give --dirty"
   mark="-dirty"
 fi
 version="$(sed -n 's/^project(KestraneOracle VERSION \([0-9][0-9.]*\) .*/\1/p' "$ROOT/CMakeLists.txt")"
@@ -87,9 +88,9 @@ else
 fi || die "cannot copy the tree to $work/src"
 
 quiet() {
-  local log="$work/$1.log"
+  local step="$1" log="$work/$1.log"
   shift
-  "$@" >"$log" 2>&1 || { tail -n 30 "$log" >&2; die "failed: $* (whole log: $log)"; }
+  "$@" >"$log" 2>&1 || { tail -n 30 "$log" >&2; die "the step '$step' failed (${1##*/} ${2##*/} ...): its log is $log"; }
 }
 say "building the executable (MinGW-w64) and the site (wasm32)"
 quiet win-configure cmake -S "$work/src" -B "$work/win" -DCMAKE_BUILD_TYPE=Release \
