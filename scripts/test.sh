@@ -2,7 +2,9 @@
 # Installs what is missing, builds both trees and runs every test through CTest:
 # the native core under sanitizers, then the Win32 tests and the end-to-end
 # tests under Wine on a virtual screen of its own; then the web build's tests;
-# last, that a run of this script leaves nothing behind on any way out.
+# then the release tests (scripts/release.sh, its installer under Wine, its
+# site on nginx); last, that a run of this script leaves nothing behind on any
+# way out.
 #
 # KESTRANE_TEST_STUB=COMMAND is for that last check only: no set-up, builds or
 # test suites; COMMAND runs in their place, on the same screen and Wine server.
@@ -12,7 +14,7 @@ source "$(dirname "$0")/common.sh"
 begin_run
 stub="${KESTRANE_TEST_STUB:-}"
 if [ -z "$stub" ]; then
-  "$ROOT/scripts/setup.sh" test web || exit 1
+  "$ROOT/scripts/setup.sh" test web release || exit 1
   start=$(date +%s)
   run_step build_native || exit 1
   run_step build_win || exit 1
@@ -37,6 +39,8 @@ run_step run_ctest "$WIN_DIR" -j "$JOBS" --output-on-failure --timeout 300 || rc
 stop_virtual_screen
 echo "== web build tests"
 run_step "$ROOT/scripts/test-web.sh" || rc=1
+echo "== release tests (scripts/release.sh; the MSI under Wine, the site on nginx)"
+run_step run_release_tests || rc=1
 echo "== what a run of test.sh leaves behind"
 run_step "$ROOT/tests/scripts/clean_exit.sh" || rc=1
 exit $rc

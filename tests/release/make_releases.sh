@@ -17,4 +17,6 @@ export WINEPREFIX="$OUT/prefix-template"
 "$WINE" wineboot -i >/dev/null 2>&1
 "$WINESERVER" -w
 [ -f "$WINEPREFIX/system.reg" ] || fail "wineboot made no prefix in $WINEPREFIX"
+# Wine's own files, the same bytes in every prefix: links to the tests' prefix's.
+share_wine_files "$WIN_DIR/wineprefix"
 echo "releases of $VERSION and $NEXT_VERSION, and a Wine prefix, in $OUT"

@@ -7,6 +7,7 @@ server stopped, so that its registry files are written out.
   prefix_state.py diff BEFORE AFTER           what was added, removed, changed
   prefix_state.py uninstall-entries PREFIX    entries named "The Kestrane D20 Oracle"
   prefix_state.py lnk FILE                    a shortcut's target, folder and icon
+  prefix_state.py pack {CODE}                 the installer's packed form of a code
 """
 import hashlib
 import json
@@ -194,7 +195,8 @@ def lnk(file):
 
 def main(argv):
     commands = {"clone": (clone, 2), "snapshot": (snapshot, 2), "diff": (diff, 2),
-                "uninstall-entries": (uninstall_entries, 1), "lnk": (lnk, 1)}
+                "uninstall-entries": (uninstall_entries, 1), "lnk": (lnk, 1),
+                "pack": (lambda code: print(pack_guid(code)), 1)}
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
         sys.exit(__doc__)
     commands[argv[1]][0](*argv[2:])

@@ -18,7 +18,8 @@ echo "the prefix after the uninstall, against the prefix before the install:"
 echo "${left:-(no difference)}"
 # Ours: anything that names the program, its codes or its folder; and any file.
 upgrade="$(sed -n 's/.*UpgradeCode="\([^"]*\)".*/\1/p' "$ROOT/packaging/oracle.wxs.in")"
-packed() { python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import prefix_state; print(prefix_state.pack_guid(sys.argv[2]))' "$HERE" "$1"; }
-ours="$(grep -iE -e "kestrane" -e "${code//[{\}]/}" -e "$(packed "$code")" -e "$upgrade" -e "$(packed "$upgrade")" -e '^[+~] file ' <<<"$left")"
+packed() { "${STATE[@]}" pack "$1"; }
+bare="$(tr -d '{}' <<<"$code")"
+ours="$(grep -iE -e "kestrane" -e "$bare" -e "$(packed "$code")" -e "$upgrade" -e "$(packed "$upgrade")" -e '^[+~] file ' <<<"$left")"
 [ -z "$ours" ] || fail "the uninstall left the program's own:"$'\n'"$ours"
 echo "uninstall: nothing of the program left"
