@@ -52,8 +52,10 @@ for (const prefix of ['/', '/oracle/']) {
 
       const session = await openPage(chrome, server);
       const { page, context } = session;
-      const scope = await page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
-      assert.equal(scope, server.url, 'the service worker\'s scope');
+      // A worker that cannot be fetched or registered is never ready: a bound.
+      const scope = await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then((r) => r.scope),
+        new Promise((ok) => { setTimeout(() => ok(null), 15000); })]));
+      assert.equal(scope, server.url, 'the service worker\'s scope (null: none ready within 15 s)');
       await page.locator('#question').fill('Will it hold here?');
       expectLine(await rollOnce(page), 'Will it hold here?');
 
