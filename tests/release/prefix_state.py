@@ -65,6 +65,12 @@ def registry(prefix):
                 if m:
                     key = hive + "\\" + m.group(1).replace("\\\\", "\\")
                     keys.setdefault(key, {})
+                    # Wine's files name a parent only if it has values of its
+                    # own; the others are there all the same.
+                    parent = key
+                    while "\\" in parent:
+                        parent = parent.rsplit("\\", 1)[0]
+                        keys.setdefault(parent, {})
                 elif key and line and not line.startswith(("#", ";")):
                     name, _, value = line.partition("=")
                     keys[key][name] = value
