@@ -70,6 +70,10 @@ export async function startNginx(root, { prefix = '/', kind = 'shipped', snippet
     let stderr = '';
     child.stderr.on('data', (d) => { stderr += d; });
     let exited = false;
+    // The harness ends a test that overruns its time, or gets a signal, with
+    // process.exit: nginx, a process of its own, would outlive it.
+    const orphan = () => { if (!exited) child.kill('SIGKILL'); rmSync(dir, { recursive: true, force: true }); };
+    process.once('exit', orphan);
     child.once('exit', () => { exited = true; });
     const deadline = Date.now() + 10000;
     while (!exited && !(await answers(port)) && Date.now() < deadline) await sleep(20);
@@ -91,11 +95,13 @@ export async function startNginx(root, { prefix = '/', kind = 'shipped', snippet
             while (!exited && Date.now() < end) await sleep(20);
             if (!exited) child.kill('SIGKILL');
           }
+          process.removeListener('exit', orphan);
           rmSync(dir, { recursive: true, force: true });
         },
       };
     }
     if (!exited) child.kill('SIGKILL');
+    process.removeListener('exit', orphan);
     const log = existsSync(join(dir, 'error.log')) ? readFileSync(join(dir, 'error.log'), 'utf8') : '';
     if (attempt >= 5 || !/Address already in use/.test(log + stderr)) {
       rmSync(dir, { recursive: true, force: true });
