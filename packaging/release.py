@@ -5,11 +5,13 @@ codes and WiX source, and the winget and Scoop manifests.
   release.py codes VERSION VARIANT
   release.py wxs TEMPLATE OUTPUT NAME=VALUE...
   release.py manifests DIST VERSION MARK BASE DATE
+  release.py align-exe EXE
 """
 import hashlib
 import json
 import os
 import re
+import struct
 import sys
 import uuid
 
@@ -149,6 +151,30 @@ def wxs(template, output, pairs):
     write(output, text)
 
 
+def pe_checksum(data, at):
+    """The PE image checksum of data, the field at offset at counted as 0."""
+    total = 0
+    for i in range(0, len(data), 2):
+        word = 0 if at <= i < at + 4 else data[i] | data[i + 1] << 8
+        total += word
+        total = (total & 0xFFFF) + (total >> 16)
+    return ((total & 0xFFFF) + (total >> 16)) + len(data)
+
+
+def align_exe(path):
+    """Pads the executable with zeros to a whole number of 8 bytes, as signing
+    does before it adds the signature, and sets its checksum for that length:
+    the signed executable with its signature removed is then this one, byte for
+    byte, whatever length the linker gave it."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    data += bytes(-len(data) % 8)
+    at = struct.unpack_from("<I", data, 0x3C)[0] + 24 + 64
+    struct.pack_into("<I", data, at, pe_checksum(data, at))
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == "codes":
         print(*codes(argv[2], argv[3] if len(argv) > 3 else ""))
@@ -156,6 +182,8 @@ def main(argv):
         wxs(argv[2], argv[3], argv[4:])
     elif len(argv) == 7 and argv[1] == "manifests":
         manifests(*argv[2:])
+    elif len(argv) == 3 and argv[1] == "align-exe":
+        align_exe(argv[2])
     else:
         sys.exit(__doc__)
 

@@ -101,6 +101,9 @@ quiet web-configure cmake -S "$work/src" -B "$work/web" -DCMAKE_BUILD_TYPE=Relea
 quiet web-build cmake --build "$work/web" -j "$JOBS" --target web_site
 exe="$work/KestraneOracle.exe"
 cp "$work/win/win32/KestraneOracle.exe" "$exe"
+# Signing pads the file to 8 bytes first: padded already, it gives back this
+# very file when its signature is removed.
+quiet align python3 "$work/src/packaging/release.py" align-exe "$exe"
 
 # A signature with the commit's time, so a signed release is the same each time too.
 sign() {
