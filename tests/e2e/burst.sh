@@ -22,28 +22,28 @@ for id in "$ID_ROLL" "$ID_SOUND" "$ID_HISTORY"; do
 done
 NAMES=([$ID_ROLL]="roll button" [$ID_SOUND]="sound button" [$ID_HISTORY]="history box")
 
-crop() { convert "$1" -crop "$2" +repage "$3"; }
+# A picture's part by geometry, as a file name ImageMagick reads.
+part() { echo "$1[$2]"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # Pixels of the window's background colour (as its top left corner shows it at
 # rest): where the frame shows through.
 background_pixels() {
-  convert "$1" -fill black +opaque "$BACKGROUND" -fill white -opaque "$BACKGROUND" \
-    -format '%[fx:round(mean*w*h)]' info:
+  local size unlike
+  size=${2%%+*}
+  unlike=$(compare -metric AE "$1" -size "$size" "xc:$BACKGROUND" null: 2>&1)
+  echo $(( ${size%x*} * ${size#*x} - ${unlike%% *} ))
 }
 
 # The looks a control may have while a roll runs: the roll button enabled (the
 # picture that catches the start or the end) and disabled; the history box
 # before the roll's line and after it.
 client_shot rest-0
-BACKGROUND=$(convert "$OUT_DIR/rest-0.png" -format '%[pixel:p{1,1}]' info:)
+BACKGROUND=$(identify -format '%[pixel:p{1,1}]' "$OUT_DIR/rest-0.png")
 probe enable "$ID_ROLL" 0
 client_shot roll-disabled
 probe enable "$ID_ROLL" 1
-crop "$OUT_DIR/roll-disabled.png" "${GEOMETRY[$ID_ROLL]}" "$OUT_DIR/ref-$ID_ROLL-disabled.png"
-for id in "$ID_ROLL" "$ID_SOUND" "$ID_HISTORY"; do
-  crop "$OUT_DIR/rest-0.png" "${GEOMETRY[$id]}" "$OUT_DIR/ref-$id-rest-0.png"
-done
-same "$OUT_DIR/ref-$ID_ROLL-disabled.png" "$OUT_DIR/ref-$ID_ROLL-rest-0.png" &&
+same "$(part "$OUT_DIR/roll-disabled.png" "${GEOMETRY[$ID_ROLL]}")" \
+  "$(part "$OUT_DIR/rest-0.png" "${GEOMETRY[$ID_ROLL]}")" &&
   fail "the roll button looks the same disabled: the check could not tell"
 
 pictures=0
@@ -60,26 +60,27 @@ for roll in $(seq "$ROLLS"); do
   done
   wait_roll_done "$roll"
   client_shot "rest-$roll"
-  crop "$OUT_DIR/rest-$roll.png" "${GEOMETRY[$ID_HISTORY]}" "$OUT_DIR/ref-$ID_HISTORY-rest-$roll.png"
   for k in $(seq "$n"); do
     shot="$OUT_DIR/burst-$roll-$k.png"
     [ -f "$shot" ] || continue
     pictures=$((pictures + 1))
     for id in "$ID_ROLL" "$ID_SOUND" "$ID_HISTORY"; do
-      crop "$shot" "${GEOMETRY[$id]}" "$OUT_DIR/part.png"
+      g=${GEOMETRY[$id]}
       case "$id" in
-        "$ID_ROLL") looks=(ref-$id-disabled ref-$id-rest-0) ;;
-        "$ID_SOUND") looks=(ref-$id-rest-0) ;;
-        *) looks=(ref-$id-rest-$((roll - 1)) ref-$id-rest-$roll) ;;
+        "$ID_ROLL") looks=(roll-disabled rest-0) ;;
+        "$ID_SOUND") looks=(rest-0) ;;
+        *) looks=(rest-$((roll - 1)) rest-$roll) ;;
       esac
       ok=0
-      for look in "${looks[@]}"; do same "$OUT_DIR/part.png" "$OUT_DIR/$look.png" && ok=1 && break; done
+      for look in "${looks[@]}"; do
+        same "$(part "$shot" "$g")" "$(part "$OUT_DIR/$look.png" "$g")" && ok=1 && break
+      done
       # A control caught while it paints its own change (the roll button
       # greyed or back, the history box taking its line) is neither look, but
       # the frame never shows through it.
       if [ "$ok" = 0 ]; then
-        shows=$(background_pixels "$OUT_DIR/part.png")
-        most=$(background_pixels "$OUT_DIR/${looks[0]}.png")
+        shows=$(background_pixels "$(part "$shot" "$g")" "$g")
+        most=$(background_pixels "$(part "$OUT_DIR/${looks[0]}.png" "$g")" "$g")
         if [ "$shows" -le "$most" ]; then
           ok=1
           repainting+=("burst-$roll-$k.png: the ${NAMES[$id]}")
@@ -90,7 +91,6 @@ for roll in $(seq "$ROLLS"); do
     done
   done
 done
-rm -f "$OUT_DIR/part.png"
 [ "$pictures" -ge $((ROLLS * 3)) ] || fail "only $pictures pictures in $ROLLS rolls: too few to judge"
 [ "${#missing[@]}" = 0 ] ||
   fail "${#missing[@]} controls not shown as themselves in $pictures pictures (in $OUT_DIR):"$'\n'"$(printf '  %s\n' "${missing[@]}")"

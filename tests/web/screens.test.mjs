@@ -54,7 +54,8 @@ function leastSize(t, layout) {
   for (const [name, r] of Object.entries(layout.texts)) {
     if (t.x >= r.l && t.x <= r.r && t.y >= r.t && t.y <= r.b) return LEAST[name];
   }
-  return /^\d+$/.test(t.text) ? 13 : 16;
+  // The die's own texts shrink with a small die, down to 10 px.
+  return 10;
 }
 
 // Rolls every face once, ticking the core by hand, and returns the recorded
