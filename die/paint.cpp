@@ -131,8 +131,8 @@ void PlaceWholeTexts(const DieView& view, int32_t face, const DieFonts& fonts, W
     const Vec3& centre = view.centres[face];
     int32_t x = static_cast<int32_t>(static_cast<double>(view.centreX) + centre.x * view.scale);
     int32_t y = static_cast<int32_t>(static_cast<double>(view.centreY) - centre.y * view.scale);
-    const double k = fonts.labelScale;
-    const double n = fonts.numberScale;
+    const double k = fonts.placeScale;
+    const double n = fonts.placeScale;
     out->label = GfxRect{x - Scaled(100, k), y - Scaled(26, k), x + Scaled(100, k), y + Scaled(30, k)};
     out->star = GfxRect{x - Scaled(50, k), y - Scaled(55, k), x + Scaled(50, k), y - Scaled(27, k)};
     out->numberRect = GfxRect{x - Scaled(40, n), y + Scaled(27, n), x + Scaled(40, n), y + Scaled(48, n)};

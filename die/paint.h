@@ -13,12 +13,10 @@ struct DieFonts {
     GfxObject number;
     // Null: each face's texts at their fixed places, cut to the face (the
     // window's die). Otherwise a text is drawn only where its ink, as this
-    // tells it, lies whole inside its face, and the texts' places scale with
-    // their fonts: the label's and star's by labelScale, the number's by
-    // numberScale (the page's die, which may be small).
+    // tells it, lies whole inside its face, and the texts' places about the
+    // face's centre scale by placeScale (the page's die, which may be small).
     DieTextInk wholeOnly;
-    double labelScale;
-    double numberScale;
+    double placeScale;
 };
 
 void PaintDie(GfxDC* dc, const DieView& view, const DieFonts& fonts);

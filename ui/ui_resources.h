@@ -54,5 +54,5 @@ extern const wchar_t HISTORY_BOX_NAME[];
 
 // The die painter's fonts, from the shared ones.
 inline DieFonts UiDieFonts() {
-    return DieFonts{uiResources.bodyFont, uiResources.smallFont, nullptr, 1.0, 1.0};
+    return DieFonts{uiResources.bodyFont, uiResources.smallFont, nullptr, 1.0};
 }

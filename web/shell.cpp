@@ -110,16 +110,16 @@ void MakeDieFonts(const UiFontSpec& label, int32_t labelPx, const UiFontSpec& nu
     if (pageDieFonts.number) GfxDeleteObject(pageDieFonts.number);
     pageDieFonts.wholeOnly = WebTextInk;
     pageDieFonts.label = WebCreateFont(-labelPx, label.weight, label.face);
-    pageDieFonts.labelScale = static_cast<double>(labelPx) / -label.height;
     pageDieFonts.number = WebCreateFont(-numberPx, number.weight, number.face);
-    pageDieFonts.numberScale = static_cast<double>(numberPx) / -number.height;
 }
 
-// The die's texts for the die of this layout: the window's sizes scaled with
-// the die, and smaller still while some face at rest would not show its whole
-// label and number.
+// The die's texts for the die of this layout: the window's sizes and places
+// scaled with the die, and the sizes smaller still while some face at rest
+// would not show its whole label and number.
 void SizeDieFonts(const FrameLayout& f) {
-    const double k = f.dieScale / WINDOW_DIE_SCALE;
+    double k = f.dieScale / WINDOW_DIE_SCALE;
+    if (k > 1.0) k = 1.0;
+    pageDieFonts.placeScale = k;
     int32_t labelPx = ScaledPx(BODY_FONT, k);
     int32_t numberPx = ScaledPx(SMALL_FONT, k);
     for (;;) {
