@@ -121,7 +121,7 @@ bool Fits(GfxObject font, const wchar_t* text, const GfxRect& rect, unsigned fla
 }
 
 // The page's face texts, where the window's are: their anchor, and their
-// rectangles scaled with their fonts.
+// rectangles scaled with the die.
 struct WholeTexts {
     wchar_t number[8];
     GfxRect label, star, numberRect;
@@ -132,10 +132,9 @@ void PlaceWholeTexts(const DieView& view, int32_t face, const DieFonts& fonts, W
     int32_t x = static_cast<int32_t>(static_cast<double>(view.centreX) + centre.x * view.scale);
     int32_t y = static_cast<int32_t>(static_cast<double>(view.centreY) - centre.y * view.scale);
     const double k = fonts.placeScale;
-    const double n = fonts.placeScale;
     out->label = GfxRect{x - Scaled(100, k), y - Scaled(26, k), x + Scaled(100, k), y + Scaled(30, k)};
     out->star = GfxRect{x - Scaled(50, k), y - Scaled(55, k), x + Scaled(50, k), y - Scaled(27, k)};
-    out->numberRect = GfxRect{x - Scaled(40, n), y + Scaled(27, n), x + Scaled(40, n), y + Scaled(48, n)};
+    out->numberRect = GfxRect{x - Scaled(40, k), y + Scaled(27, k), x + Scaled(40, k), y + Scaled(48, k)};
     swprintf(out->number, 8, L"%d", face + 1);
 }
 
