@@ -3,9 +3,13 @@
 #include <stdint.h>
 #include <wchar.h>
 
-const int HISTORY_CAPACITY = 20;
+// The capacity as a bare number too, so that a text can name it (the history's
+// placeholder): change it here and both follow.
+#define HISTORY_CAPACITY_NUMBER 20
+const int HISTORY_CAPACITY = HISTORY_CAPACITY_NUMBER;
 const int HISTORY_LINE_CHARS = 600;
-const int HISTORY_TEXT_CHARS = 13000;
+// The box's whole text: every line, each with its line break, and the terminator.
+const int HISTORY_TEXT_CHARS = HISTORY_CAPACITY * (HISTORY_LINE_CHARS + 2) + 1;
 
 struct RollHistory {
     wchar_t entries[HISTORY_CAPACITY][HISTORY_LINE_CHARS];

@@ -1,11 +1,19 @@
 #include "oracle/roll.h"
 
+#include <string.h>
+
 #include "oracle/history.h"
 #include "oracle/outcome.h"
 #include "oracle/platform.h"
 
-OracleState oracleState = {START_FACE, 0, 0, 0, 0};
+OracleState oracleState = ORACLE_START;
 wchar_t rollQuestion[QUESTION_CHARS];
+
+void ResetOracle() {
+    oracleState = ORACLE_START;
+    memset(rollQuestion, 0, sizeof rollQuestion);
+    memset(&rollHistory, 0, sizeof rollHistory);
+}
 
 // The highest draw below the last whole run of FACE_COUNT values: past it the
 // faces would not come up equally (with 20 faces, 2^32 mod 20 = 16, so the 16

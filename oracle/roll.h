@@ -24,8 +24,15 @@ const int QUESTION_CHARS = 241;
 extern const wchar_t SOUND_OFF_TEXT[];
 extern const wchar_t SOUND_ON_TEXT[];
 
+// The state as the program starts: no roll yet, the start face, sound off.
+const OracleState ORACLE_START = {START_FACE, 0, 0, 0, 0};
+
 extern OracleState oracleState;
 extern wchar_t rollQuestion[QUESTION_CHARS];
+
+// The roll state, the question and the history back as the program starts
+// (tests run one program's life after another in one process).
+void ResetOracle();
 
 // One face of twenty from the secure source, without bias; 0 if the source failed.
 int DrawFace(int32_t* face);

@@ -4,6 +4,7 @@
 # tests/web/package-lock.json (the libraries only: they drive Debian's
 # chromium and firefox-esr and never download a browser) and runs the web
 # tests through CTest in headless Chromium, Firefox ESR and WebKitGTK.
+# Arguments go to that CTest run: test-web.sh -R states runs web.states alone.
 set -uo pipefail
 source "$(dirname "$0")/web-common.sh"
 begin_run
@@ -12,7 +13,7 @@ prepare_web_tests || exit 1
 
 echo "== web tests (headless Chromium $(/usr/lib/chromium/chromium --version 2>/dev/null | awk '{ print $2 }'), Firefox $(firefox-esr --version 2>/dev/null | awk '{ print $3 }'), WebKitGTK $(dpkg-query -W -f='${Version}' libwebkit2gtk-4.1-0 2>/dev/null | cut -d- -f1), Node $(node --version))"
 start=$(date +%s)
-run_step run_ctest "$WEB_DIR" -j "$JOBS" --output-on-failure
+run_step run_ctest "$WEB_DIR" -j "$JOBS" --output-on-failure "$@"
 rc=$?
 echo "test-web.sh: web tests took $(( $(date +%s) - start )) s"
 exit $rc

@@ -4,19 +4,41 @@
 # tests under Wine on a virtual screen of its own; then the web build's tests;
 # last, that a run of this script leaves nothing behind on any way out.
 #
+# Usage: test.sh                              everything
+#        test.sh --only native|win|web [ARGS]  one suite, ARGS given to its CTest
+#                                             (-R Speech picks tests by name)
+#
 # KESTRANE_TEST_STUB=COMMAND is for that last check only: no set-up, builds or
 # test suites; COMMAND runs in their place, on the same screen and Wine server.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
+only=""
+if [ "${1:-}" = --only ]; then
+  case "${2:-}" in
+    native|win|web) only="$2"; shift 2 ;;
+    *) die "--only takes native, win or web, not '${2:-}'" ;;
+  esac
+elif [ $# -gt 0 ]; then
+  die "unknown argument '$1' (none, or --only native|win|web [CTEST ARGS])"
+fi
+if [ "$only" = web ]; then
+  exec "$ROOT/scripts/test-web.sh" "$@"
+fi
+
 begin_run
 stub="${KESTRANE_TEST_STUB:-}"
 if [ -z "$stub" ]; then
-  "$ROOT/scripts/setup.sh" test web || exit 1
+  "$ROOT/scripts/setup.sh" test $([ -z "$only" ] && echo web) || exit 1
   start=$(date +%s)
-  run_step build_native || exit 1
-  run_step build_win || exit 1
-  say "both builds took $(( $(date +%s) - start )) s"
+  [ "$only" = win ] || run_step build_native || exit 1
+  [ "$only" = native ] || run_step build_win || exit 1
+  say "the builds took $(( $(date +%s) - start )) s"
+fi
+if [ "$only" = native ]; then
+  echo "== native tests (host g++, ASan + UBSan)"
+  run_step run_ctest "$NATIVE_DIR" -j "$JOBS" --output-on-failure --timeout 120 "$@"
+  exit
 fi
 ensure_wine_prefix test
 start_virtual_screen
@@ -26,6 +48,12 @@ export KESTRANE_TEST_SCREEN="$DISPLAY $XVFB_PID"
 
 if [ -n "$stub" ]; then
   run_step bash -c "$stub"
+  exit
+fi
+
+if [ "$only" = win ]; then
+  echo "== Win32 and end-to-end tests (MinGW-w64, under Wine)"
+  run_step run_ctest "$WIN_DIR" -j "$JOBS" --output-on-failure --timeout 300 "$@"
   exit
 fi
 

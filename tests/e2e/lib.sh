@@ -42,8 +42,9 @@ fail() {
   exit 1
 }
 # A probe that fails to run under Wine (it happens on a busy machine) prints
-# nothing and ends with an error: run it again, and note what it said in
-# probe-failures.txt. Output and status are the probe's own otherwise.
+# nothing and ends with an error: run it again, up to three times in all, and
+# say so in the test's output (and in probe-failures.txt) with what it said,
+# so that a retry is never silent. Output and status are the probe's own otherwise.
 probe() {
   local out rc try err="$OUT_DIR/probe-stderr.$$"
   for try in 1 2 3; do
@@ -51,6 +52,7 @@ probe() {
     rc="${out##*x}"
     out="${out%x*}"
     [ -n "$out" ] || [ "$rc" = 0 ] && break
+    echo "probe $* printed nothing and ended with status $rc (try $try of 3); its errors: $(head -c 300 "$err" | tr '\n' ' ')" >&2
     { echo "$(date '+%F %T') ${0##*/}: probe $* printed nothing, status $rc (try $try):"; cat "$err"; } \
       >>"$OUT_DIR/probe-failures.txt"
   done

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <stdio.h>
+#include <wctype.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "oracle/roll.h"
 #include "support/recording_gfx.h"
 #include "support/recording_platform.h"
+#include "support/shown_colour.h"
 
 namespace {
 
@@ -226,7 +230,7 @@ TEST_F(PaintWindowTest, TextPanelInEveryDisplayState) {
                 EXPECT_EQ(want[i].rect.bottom, c->rect.bottom);
                 EXPECT_EQ(back, c->dc);
                 EXPECT_EQ(want[i].font, c->state.font);
-                EXPECT_EQ(want[i].colour, c->state.textColor);
+                EXPECT_EQ(Rgb{want[i].colour}, Rgb{c->state.textColor});
                 EXPECT_EQ(GFX_TRANSPARENT, c->state.bkMode);
                 EXPECT_FALSE(c->state.clipped);
                 ASSERT_GE(panel[i], 3);
@@ -234,10 +238,24 @@ TEST_F(PaintWindowTest, TextPanelInEveryDisplayState) {
                                               GfxOp::SetBkMode}),
                           rec.Ops((size_t)panel[i] - 3, (size_t)panel[i]));
                 EXPECT_EQ(want[i].font, c[-3].object);
-                EXPECT_EQ(want[i].colour, c[-2].color);
+                EXPECT_EQ(Rgb{want[i].colour}, Rgb{c[-2].color});
                 EXPECT_EQ(GFX_TRANSPARENT, c[-1].mode);
             }
         }
+    }
+}
+
+// The boxes' captions as painted are their accessible names in capitals: a
+// reader hears what the eye reads above each box.
+TEST_F(PaintWindowTest, PaintedCaptionsAreTheBoxesNames) {
+    Paint(kStates[0].state, kSizes[0]);
+    std::vector<std::wstring> drawn;
+    for (const GfxTextItem& t : rec.Texts()) drawn.push_back(t.text);
+    for (const wchar_t* name : {QUESTION_BOX_NAME, HISTORY_BOX_NAME}) {
+        std::wstring caption(name);
+        for (wchar_t& ch : caption) ch = (wchar_t)towupper(ch);
+        EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), caption))
+            << "no caption painted for the box named \"" << std::string(caption.begin(), caption.end()) << "\"";
     }
 }
 
@@ -270,14 +288,21 @@ TEST_F(PaintWindowTest, DieIsPaintedBetweenTitleAndPanel) {
 
 namespace {
 
+const wchar_t VERSION_MARK[] = L"<version>";
+
 // What one whole frame drew, as one number: every call's signature, with the
-// shared object each selection or fill used.
+// shared object each selection or fill used (its name and colour). The
+// version in the footer is hashed as a fixed mark, so a release keeps the digests.
 uint64_t FrameDigest(const RecordingGfx& rec) {
+    const std::wstring version = L"" APP_VERSION;
     uint64_t h = 1469598103934665603ull;
-    for (const GfxCall& c : rec.calls) {
+    for (GfxCall c : rec.calls) {
+        const size_t at = c.text.find(version);
+        if (at != std::wstring::npos) c.text.replace(at, version.size(), VERSION_MARK);
         std::string s = Signature(c);
         if (c.object && !c.object->name.empty()) {
             for (wchar_t ch : c.object->name) s += (char)ch;
+            s += " oc" + std::to_string(c.object->color);
         }
         for (unsigned char ch : s + "\n") {
             h ^= ch;
@@ -287,26 +312,59 @@ uint64_t FrameDigest(const RecordingGfx& rec) {
     return h;
 }
 
+const ClientSize kGoldenSizes[] = {{844, 611}, {1004, 701}, {1003, 700}, {1920, 1017}, {860, 1000}};
+const size_t GOLDEN_STATES = sizeof kStates / sizeof kStates[0];
+
+// The digests the program has always drawn, one row per size, one column per state.
+const uint64_t kGoldenDigests[][GOLDEN_STATES] = {
+#include "native/window_frames.inc"
+};
+static_assert(sizeof kGoldenDigests / sizeof kGoldenDigests[0] == sizeof kGoldenSizes / sizeof kGoldenSizes[0],
+              "a row of digests for each size");
+
+// The table as window_frames.inc holds it, for pasting back after a wanted change.
+std::string GoldenTable(const uint64_t (*digests)[GOLDEN_STATES], size_t rows) {
+    std::string out;
+    char cell[32];
+    for (size_t i = 0; i < rows; ++i) {
+        out += "    {";
+        for (size_t k = 0; k < GOLDEN_STATES; ++k) {
+            snprintf(cell, sizeof cell, "%s0x%016llxull", k ? ", " : "", (unsigned long long)digests[i][k]);
+            out += cell;
+        }
+        out += "},  // " + std::to_string(kGoldenSizes[i].w) + " x " + std::to_string(kGoldenSizes[i].h) + "\n";
+    }
+    return out;
+}
+
 }  // namespace
 
 // The window's frames, call for call, as the program has always drawn them: at
 // the smallest client area, the initial one, an odd size, a large one and a tall
-// one, in every display state.
+// one, in every display state. On a difference the table of what was drawn is
+// written beside the test and the command to take it is printed.
 TEST_F(PaintWindowTest, WindowFramesStayAsTheyWere) {
-    const ClientSize sizes[] = {{844, 611}, {1004, 701}, {1003, 700}, {1920, 1017}, {860, 1000}};
-    const uint64_t want[5][5] = {
-        {0x6b72efa9b03f9a95ull, 0x2b053a719acdb3bdull, 0xaae102382b1de264ull, 0x4b96101ff1abf835ull, 0x513b416d2ec7734full},
-        {0x9493b6be60821fe2ull, 0xd72d13dd611ab538ull, 0x41553962ac1e1aacull, 0xaba5ffa188a967cfull, 0x20fc0a7f2a949cdcull},
-        {0x453f5aaefb8af1bbull, 0xb3b6c5dc6bb5e7d1ull, 0x73fbeb0634120ab8ull, 0x97be98d81c3cb710ull, 0x451792ec0164c361ull},
-        {0x64b48802ba989af9ull, 0xfaf30acd8da1e4d6ull, 0xdc17378d9dc486b5ull, 0xb79fd1518949c1efull, 0x82a5d3c6aeb6e1d2ull},
-        {0x5cd5179c08497ea9ull, 0x61985d96c0e301beull, 0x81e989a67e2be7b7ull, 0xdf077af77baa5463ull, 0x20e4b7d269704effull},
-    };
-    for (size_t i = 0; i < 5; ++i) {
-        for (size_t k = 0; k < 5; ++k) {
-            Paint(kStates[k].state, sizes[i]);
-            EXPECT_EQ(want[i][k], FrameDigest(rec))
-                << sizes[i].w << " x " << sizes[i].h << ", " << kStates[k].name << ": 0x"
-                << std::hex << FrameDigest(rec);
+    const size_t rows = sizeof kGoldenSizes / sizeof kGoldenSizes[0];
+    uint64_t seen[sizeof kGoldenSizes / sizeof kGoldenSizes[0]][GOLDEN_STATES];
+    bool same = true;
+    for (size_t i = 0; i < rows; ++i) {
+        for (size_t k = 0; k < GOLDEN_STATES; ++k) {
+            Paint(kStates[k].state, kGoldenSizes[i]);
+            seen[i][k] = FrameDigest(rec);
+            EXPECT_EQ(kGoldenDigests[i][k], seen[i][k])
+                << kGoldenSizes[i].w << " x " << kGoldenSizes[i].h << ", " << kStates[k].name;
+            same = same && kGoldenDigests[i][k] == seen[i][k];
         }
     }
+    if (same) return;
+    const std::string table = GoldenTable(seen, rows);
+    const std::string written = GOLDEN_OUT_DIR "/window_frames.inc";
+    FILE* f = fopen(written.c_str(), "w");
+    if (f) {
+        fputs(table.c_str(), f);
+        fclose(f);
+    }
+    ADD_FAILURE() << "the frames as drawn now:\n" << table
+                  << (f ? "if the change is wanted:  cp " + written + " " GOLDEN_SOURCE_DIR "/window_frames.inc"
+                        : "(could not write " + written + ")");
 }

@@ -118,23 +118,30 @@ GfxDC* RecordingGfx::MakeDC() {
     return dc;
 }
 
+// The fakes carry what the real objects are made from, so that a frame's
+// digest changes with a colour or a font of the resources.
+static std::wstring FontName(const wchar_t* slot, const UiFontSpec& font) {
+    return std::wstring(slot) + L" " + std::to_wstring(font.height) + L"/" +
+           std::to_wstring(font.weight) + L"/" + font.face;
+}
+
 void RecordingGfx::InstallFakeUiResources() {
     struct Fake {
         GfxObject* slot;
         GfxKind kind;
-        const wchar_t* name;
+        std::wstring name;
         GfxColor color;
     };
     const Fake fakes[6] = {
-        {&uiResources.backgroundBrush, GfxKind::Brush, L"backgroundBrush", GfxRgb(23, 21, 19)},
-        {&uiResources.controlBrush, GfxKind::Brush, L"controlBrush", GfxRgb(37, 34, 30)},
-        {&uiResources.titleFont, GfxKind::Font, L"titleFont", 0},
-        {&uiResources.bodyFont, GfxKind::Font, L"bodyFont", 0},
-        {&uiResources.headlineFont, GfxKind::Font, L"headlineFont", 0},
-        {&uiResources.smallFont, GfxKind::Font, L"smallFont", 0},
+        {&uiResources.backgroundBrush, GfxKind::Brush, L"backgroundBrush", BACKGROUND_COLOUR},
+        {&uiResources.controlBrush, GfxKind::Brush, L"controlBrush", CONTROL_BACK_COLOUR},
+        {&uiResources.titleFont, GfxKind::Font, FontName(L"titleFont", TITLE_FONT), 0},
+        {&uiResources.bodyFont, GfxKind::Font, FontName(L"bodyFont", BODY_FONT), 0},
+        {&uiResources.headlineFont, GfxKind::Font, FontName(L"headlineFont", HEADLINE_FONT), 0},
+        {&uiResources.smallFont, GfxKind::Font, FontName(L"smallFont", SMALL_FONT), 0},
     };
     for (const Fake& f : fakes) {
-        GfxObjectT* o = NewObject(f.kind, false, f.name);
+        GfxObjectT* o = NewObject(f.kind, false, f.name.c_str());
         o->color = f.color;
         o->createdAt = -1;
         *f.slot = o;

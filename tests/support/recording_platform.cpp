@@ -20,9 +20,7 @@ int RecordingPlatform::Count(PlatformOp op) const {
 }
 
 void ResetOracleForTest() {
-    oracleState = OracleState{START_FACE, 0, 0, 0, 0};
-    memset(rollQuestion, 0, sizeof rollQuestion);
-    memset(&rollHistory, 0, sizeof rollHistory);
+    ResetOracle();
     recordingPlatform.Reset();
 }
 

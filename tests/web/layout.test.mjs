@@ -59,6 +59,42 @@ async function waitLaidOut(page, W, H, k = 1) {
   }, [W, H, k], { timeout: 5000 });
 }
 
+// After a resize a scroll bar may come and go, and the page lay itself out
+// again, more than once: waits until the viewport is the one asked for, the
+// frame is as wide as the page beside any scroll bar, its backing store at
+// the pixel ratio, and none of that changed over two animation frames.
+// Returns that state.
+async function waitSettled(page, w, h, what) {
+  const read = () => page.evaluate(async () => {
+    const { start } = await import('./oracle.js');
+    const api = await start();
+    const f = document.getElementById('frame');
+    const r = f.getBoundingClientRect();
+    const s = document.scrollingElement;
+    return {
+      inner: [innerWidth, innerHeight], client: document.documentElement.clientWidth, frameW: r.width, frameH: r.height,
+      backing: [f.width, f.height], ratio: devicePixelRatio, layoutW: api.layout()[1], scrollW: s.scrollWidth,
+    };
+  });
+  const settled = (a) => a.inner[0] === w && a.inner[1] === h && a.frameW === a.client &&
+    a.backing[0] === Math.round(a.frameW * a.ratio) && a.backing[1] === Math.round(a.frameH * a.ratio);
+  const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const end = Date.now() + 15000;
+  let last = await read();
+  for (;;) {
+    if (settled(last)) {
+      await frames();
+      const again = await read();
+      if (JSON.stringify(again) === JSON.stringify(last)) return last;
+      last = again;
+      continue;
+    }
+    if (Date.now() > end) throw new Error(`${what}: not settled after 15 s: ${JSON.stringify(last)}`);
+    await frames();
+    last = await read();
+  }
+}
+
 test('after each resize the controls sit where the layout rule puts them', () =>
   suite.with({}, async (page) => {
     // The last resize changes the height alone, which resizes no element of the page.
@@ -90,11 +126,8 @@ test('below 860 x 650 the page takes the arrangement the core picks, after each 
       [1004, 701, 'desktop']]) {
       await page.setViewportSize({ width: w, height: h });
       // As wide as the viewport, or the page beside a scroll bar.
-      await waitUntil(page, (vw) => innerWidth === vw &&
-        document.getElementById('frame').getBoundingClientRect().width === document.documentElement.clientWidth, w,
-      { timeout: 5000, what: `the frame as wide as the page at ${w} wide` });
+      const { scrollW, client: clientW } = await waitSettled(page, w, h, `${w} x ${h}`);
       const layout = await readLayout(page);
-      const [scrollW, clientW] = await page.evaluate(() => [document.scrollingElement.scrollWidth, document.documentElement.clientWidth]);
       // Beside a scroll bar the page is narrower than the table's viewport.
       if (clientW === w) assert.equal(layout.arrangement, arrangement, `${w} x ${h}`);
       const m = await measure(page);
@@ -123,18 +156,7 @@ test('with scroll bars, the frame is laid out beside the scroll bar, after each 
     // width, height, whether the frame is taller than the viewport
     for (const [w, h, taller] of [[480, 700, true], [480, 1400, false], [700, 500, true], [1004, 701, false], [480, 700, true]]) {
       await page.setViewportSize({ width: w, height: h });
-      const seen = await waitUntil(page, async ([vw, vh]) => {
-        const { start } = await import('./oracle.js');
-        const api = await start();
-        const s = document.scrollingElement;
-        const frame = document.getElementById('frame').getBoundingClientRect();
-        const client = document.documentElement.clientWidth;
-        const ok = innerWidth === vw && innerHeight === vh && frame.width === client;
-        return ok && { client, frameW: frame.width, frameH: frame.height, scrollW: s.scrollWidth, layoutW: api.layout()[1] };
-      }, [w, h], { timeout: 5000, what: `the frame as wide as the page beside its scroll bar at ${w} x ${h}` }).catch(async (e) => {
-        const got = await page.evaluate(() => [document.documentElement.clientWidth, document.getElementById('frame').getBoundingClientRect().width]);
-        throw new Error(`${e.message}: client area ${got[0]} wide, frame ${got[1]}`);
-      });
+      const seen = await waitSettled(page, w, h, `the frame as wide as the page beside its scroll bar at ${w} x ${h}`);
       assert.equal(seen.frameH > h, taller, `${w} x ${h}: a frame ${seen.frameH} tall`);
       if (taller) assert.ok(seen.client < w, `${w} x ${h}: no scroll bar beside a frame ${seen.frameH} tall`);
       else assert.equal(seen.client, w, `${w} x ${h}: a scroll bar beside a frame that fits`);

@@ -160,13 +160,39 @@ export const canvasDigest = async (page) => (await readFrame(page, [], true)).di
 // The init scripts that stand in for the generator and the timer.
 export { FAILING_GENERATOR, HOLDABLE_TICKS } from './init-scripts.mjs';
 
+// Where a touch screen's overlay scroll bar is drawn: a strip this many CSS
+// pixels wide down the right edge. Chromium flashes it for a moment after a
+// page loads, over whatever lies there.
+const OVERLAY_BAR_CSS = 6;
+// How long a flashed bar may take to fade: well under a second when quiet.
+const OVERLAY_FADE_MS = 10000;
+
 // A screenshot of the viewport (kept at `path`), compared with the canvas it
 // should show: every device pixel that no control covers (nor its focus ring,
-// 4 CSS pixels around it) must be the canvas's pixel under it, exactly. Needs
-// a whole device pixel ratio and a still picture. Returns what it compared.
+// 4 CSS pixels around it) must be the canvas's pixel under it, exactly. Where
+// the pixels that differ all lie in the overlay bar's strip, the bar is taken
+// again until it has faded, within a bound. Needs a whole device pixel ratio
+// and a still picture. Returns what it compared.
 export async function screenShowsCanvas(page, path) {
-  const shot = await page.screenshot({ path });
-  const seen = await page.evaluate(async (png) => {
+  const end = Date.now() + OVERLAY_FADE_MS;
+  for (let shots = 1; ; shots++) {
+    const shot = await page.screenshot({ path });
+    const seen = await compareShot(page, shot);
+    assert.ok(Number.isInteger(seen.dpr), `a device pixel ratio of ${seen.dpr}`);
+    assert.ok(seen.compared > 0.5 * seen.size[0] * seen.size[1], `only ${seen.compared} pixels of the screenshot compared`);
+    const what = `${path}: ${seen.differing} of ${seen.compared} pixels on the screen are not the canvas's`;
+    assert.equal(seen.differing - seen.inBar, 0, `${what}, ${seen.differing - seen.inBar} of them outside the scroll bar's strip, the first ${JSON.stringify(seen.first)}`);
+    if (seen.differing === 0) {
+      if (shots > 1) console.log(`${path}: an overlay scroll bar was drawn; shown as the canvas at shot ${shots}`);
+      return seen;
+    }
+    assert.ok(Date.now() < end, `${what}, all in the scroll bar's strip, still drawn after ${OVERLAY_FADE_MS} ms (${shots} shots)`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+async function compareShot(page, shot) {
+  return page.evaluate(async ([png, barCss]) => {
     const read = (source, w, h) => {
       const c = document.createElement('canvas');
       c.width = w;
@@ -188,6 +214,8 @@ export async function screenShowsCanvas(page, path) {
     });
     let compared = 0;
     let differing = 0;
+    let inBar = 0;
+    const barFrom = bitmap.width - barCss * dpr;
     let first = null;
     for (let y = 0; y < bitmap.height; y++) {
       for (let x = 0; x < bitmap.width; x++) {
@@ -200,14 +228,11 @@ export async function screenShowsCanvas(page, path) {
         compared++;
         if (!inFrame || screen[s] !== canvas[f] || screen[s + 1] !== canvas[f + 1] || screen[s + 2] !== canvas[f + 2]) {
           differing++;
+          if (x >= barFrom) { inBar++; continue; }
           first ??= { x, y, screen: [screen[s], screen[s + 1], screen[s + 2]], canvas: inFrame ? [canvas[f], canvas[f + 1], canvas[f + 2]] : 'none' };
         }
       }
     }
-    return { size: [bitmap.width, bitmap.height], dpr, compared, differing, first };
-  }, shot.toString('base64'));
-  assert.ok(Number.isInteger(seen.dpr), `a device pixel ratio of ${seen.dpr}`);
-  assert.ok(seen.compared > 0.5 * seen.size[0] * seen.size[1], `only ${seen.compared} pixels of the screenshot compared`);
-  assert.equal(seen.differing, 0, `${path}: ${seen.differing} of ${seen.compared} pixels on the screen are not the canvas's, the first ${JSON.stringify(seen.first)}`);
-  return seen;
+    return { size: [bitmap.width, bitmap.height], dpr, compared, differing, inBar, first };
+  }, [shot.toString('base64'), OVERLAY_BAR_CSS]);
 }

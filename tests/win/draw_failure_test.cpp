@@ -170,7 +170,7 @@ protected:
         EXPECT_FALSE(IsWindowEnabled(rollButton));
         // The timer check above would have seen this one.
         EXPECT_TRUE(KillTimer(mainWindow, ROLL_TIMER_ID));
-        ResetOracleState();
+        ResetOracle();
         EnableWindow(rollButton, TRUE);
     }
 };

@@ -151,6 +151,6 @@ TEST(InitialState, StartUpAsTheProgramRunsIt) {
 
     // The reset the other Win32 tests start from is this same record.
     oracleState = OracleState{0, 1, 1, 1, 7};
-    ResetOracleState();
+    ResetOracle();
     EXPECT_EQ(0, memcmp(&kStateAtLoad, &oracleState, sizeof oracleState));
 }

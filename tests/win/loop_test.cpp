@@ -37,7 +37,7 @@ void Press(WORD vk, WORD modifier = 0) {
 void AbandonRoll() {
     KillTimer(mainWindow, ROLL_TIMER_ID);
     EnableWindow(rollButton, TRUE);
-    ResetOracleState();
+    ResetOracle();
 }
 
 class Loop : public MainWindowTest {

@@ -10,12 +10,14 @@
 #include "die/model.h"
 #include "die/view.h"
 #include "oracle/roll.h"
+#include "support/shown_colour.h"
+#include "ui/ui_resources.h"
 #include "win/paint_frame.h"
 #include "win/win_fixture.h"
 
 namespace {
 
-const COLORREF BACKGROUND = RGB(23, 21, 19);
+const COLORREF BACKGROUND = BACKGROUND_COLOUR;
 const COLORREF SPECKLE = RGB(84, 83, 82);
 
 class PaintGdi : public MainWindowTest {
@@ -46,15 +48,15 @@ TEST_F(PaintGdi, RestFrameShadesFacesByDepth) {
         ComposeFrame(f.Dc(), f.w, f.h);
         const DieView v = ComputeDieView(15, 0, 0, f.w, f.h);
         SCOPED_TRACE(f.w);
-        EXPECT_EQ(RGB(37, 37, 37), InteriorMode(f, v, 15));
+        EXPECT_EQ(Rgb{RGB(37, 37, 37)}, Rgb{InteriorMode(f, v, 15)});
         int neighbours = 0, ring = 0;
         for (int i = 0; i < FACE_COUNT; ++i) {
             const double z = v.centres[i].z;
             if (z > 1.0 && z < 1.2) {
-                EXPECT_EQ(RGB(32, 32, 32), InteriorMode(f, v, i)) << i;
+                EXPECT_EQ(Rgb{RGB(32, 32, 32)}, Rgb{InteriorMode(f, v, i)}) << i;
                 ++neighbours;
             } else if (z > 0.4 && z < 0.6) {
-                EXPECT_EQ(RGB(24, 24, 24), InteriorMode(f, v, i)) << i;
+                EXPECT_EQ(Rgb{RGB(24, 24, 24)}, Rgb{InteriorMode(f, v, i)}) << i;
                 ++ring;
             }
         }
@@ -63,7 +65,7 @@ TEST_F(PaintGdi, RestFrameShadesFacesByDepth) {
         // Empty places show the background: corners, beside the die, under the panel.
         const POINT empty[] = {{2, 2}, {f.w - 3, f.h - 3}, {f.w / 2 - 5, 160}, {f.w - 40, 280},
                                {20, f.h - 100}, {f.w - 20, f.h - 60}};
-        for (const POINT& p : empty) EXPECT_EQ(BACKGROUND, f.At(p.x, p.y)) << p.x << "," << p.y;
+        for (const POINT& p : empty) EXPECT_EQ(Rgb{BACKGROUND}, Rgb{f.At(p.x, p.y)}) << p.x << "," << p.y;
     }
 }
 

@@ -29,7 +29,7 @@ const COLORREF UNPAINTED = RGB(255, 0, 255);
 const int STATES = ROLL_TICKS + 2;
 OracleState StateOf(int i) {
     const int s = i % STATES;
-    if (s == 0) return OracleState{START_FACE, 0, 0, 0, 0};
+    if (s == 0) return ORACLE_START;
     if (s == STATES - 1) return OracleState{6, 0, 1, 0, ROLL_TICKS};
     return OracleState{6, 1, 0, 0, s - 1};
 }
@@ -62,7 +62,7 @@ int LiveGdiObjects() {
 class SoakGdi : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetOracleState();
+        ResetOracle();
         HINSTANCE instance = GetModuleHandleW(NULL);
         WNDCLASSEXW wc;
         ZeroMemory(&wc, sizeof wc);

@@ -25,7 +25,7 @@ LRESULT CALLBACK RefuseMainWindow(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 TEST(Startup, FailedWindowCreationExitsWithOne) {
-    ResetOracleState();
+    ResetOracle();
     cbtHook = SetWindowsHookExW(WH_CBT, RefuseMainWindow, NULL, GetCurrentThreadId());
     ASSERT_NE(nullptr, cbtHook);
     const int code = wWinMain(GetModuleHandleW(NULL), NULL, (PWSTR)L"", SW_SHOWNORMAL);
@@ -42,7 +42,7 @@ TEST(Startup, FailedWindowCreationExitsWithOne) {
 }
 
 TEST(Startup, ShowsPaintsRunsAndExitsWithZeroOnClose) {
-    ResetOracleState();
+    ResetOracle();
     static bool sawWindow;
     static int unpainted;
     static int ticksBeforeClose;
@@ -93,7 +93,7 @@ TEST(Startup, ShowsTheWindowAsItsStarterAsks) {
     } seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.show);
-        ResetOracleState();
+        ResetOracle();
         seen = Seen{false, false, false, false, -2, -2, {0, 0, 0, 0}, false, false};
         // The first message the loop takes once the window shows: by then the
         // first frame must be painted (UpdateWindow), not waiting in the queue.

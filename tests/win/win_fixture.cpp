@@ -9,11 +9,6 @@
 #include "oracle/roll.h"
 #include "win/paint_frame.h"
 
-void ResetOracleState() {
-    oracleState = OracleState{START_FACE, 0, 0, 0, 0};
-    memset(rollQuestion, 0, sizeof rollQuestion);
-    memset(&rollHistory, 0, sizeof rollHistory);
-}
 
 std::wstring ClassNameOf(HWND window) {
     wchar_t name[64];
@@ -24,7 +19,7 @@ std::wstring ClassNameOf(HWND window) {
 }
 
 void MainWindowTest::SetUp() {
-    ResetOracleState();
+    ResetOracle();
     HINSTANCE instance = GetModuleHandleW(NULL);
     WNDCLASSEXW existing;
     existing.cbSize = sizeof existing;

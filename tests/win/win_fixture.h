@@ -37,5 +37,3 @@ std::wstring ClassNameOf(HWND window);
 // over the frame, are left out. -1 if nothing could be compared.
 int ScreenPixelsUnlikeTheComposedFrame(const char* what);
 
-// Restores the oracle, its history and its question to a fresh start.
-void ResetOracleState();

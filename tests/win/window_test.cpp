@@ -7,6 +7,7 @@
 #include "ui/app_info.h"
 #include "ui/ui_resources.h"
 #include "oracle/roll.h"
+#include "support/shown_colour.h"
 #include "win/win_fixture.h"
 
 namespace {
@@ -167,11 +168,11 @@ TEST_F(MainWindow, EditBoxColoursAndBrush) {
         SetBkColor(dc, RGB(4, 5, 6));
         LRESULT brush = SendMessageW(mainWindow, messages[i], (WPARAM)dc, (LPARAM)boxes[i]);
         EXPECT_EQ((LRESULT)uiResources.controlBrush, brush);
-        EXPECT_EQ(RGB(240, 235, 225), GetTextColor(dc));
-        EXPECT_EQ(RGB(37, 34, 30), GetBkColor(dc));
+        EXPECT_EQ(Rgb{CONTROL_TEXT_COLOUR}, Rgb{GetTextColor(dc)});
+        EXPECT_EQ(Rgb{CONTROL_BACK_COLOUR}, Rgb{GetBkColor(dc)});
         LOGBRUSH lb;
         ASSERT_EQ((int)sizeof lb, GetObjectW((HGDIOBJ)brush, sizeof lb, &lb));
-        EXPECT_EQ(RGB(37, 34, 30), lb.lbColor);
+        EXPECT_EQ(Rgb{CONTROL_BACK_COLOUR}, Rgb{lb.lbColor});
     }
     // Buttons keep the system's colours.
     LRESULT button = SendMessageW(mainWindow, WM_CTLCOLORBTN, (WPARAM)dc, (LPARAM)rollButton);
@@ -182,7 +183,7 @@ TEST_F(MainWindow, EditBoxColoursAndBrush) {
 TEST_F(MainWindow, ResourcesAreRealObjects) {
     LOGBRUSH lb;
     ASSERT_EQ((int)sizeof lb, GetObjectW((HGDIOBJ)uiResources.backgroundBrush, sizeof lb, &lb));
-    EXPECT_EQ(RGB(23, 21, 19), lb.lbColor);
+    EXPECT_EQ(Rgb{BACKGROUND_COLOUR}, Rgb{lb.lbColor});
     struct FontCase {
         GfxObject font;
         LONG height, weight;
