@@ -153,8 +153,8 @@ void WholeText(GfxDC* dc, GfxObject font, GfxColor colour, const wchar_t* text, 
     if (Fits(font, text, rect, flags, corners, ink)) GfxDrawTextItem(dc, font, colour, text, rect, flags);
 }
 
-// The page's labels: the same three texts, their places scaled with their
-// fonts, each left out unless it fits whole.
+// The page's labels: the same three texts, their places scaled with the die,
+// each left out unless it fits whole.
 void WholeLabel(GfxDC* dc, const DieView& view, int32_t face, const DieFonts& fonts,
                 const GfxPoint corners[3]) {
     WholeTexts t;
