@@ -302,6 +302,18 @@ run_ctest() {
   return "$rc"
 }
 
+# The release tests, a CMake tree of their own (tests/release) run after the
+# others: they need the probe of build/win and the web tests' node_modules.
+run_release_tests() {
+  local dir="$ROOT/build/release-tests"
+  [ -d "$ROOT/tests/web/node_modules/playwright-core" ] ||
+    { say "the release tests need tests/web's node_modules: run the web tests once (test.sh --only web)"; return 1; }
+  cmake -S "$ROOT/tests/release" -B "$dir" -DWIN_BUILD_DIR="$WIN_DIR" >/dev/null || return 1
+  # The browser's and npm's files out of the home folder, as in the web tests.
+  export XDG_CONFIG_HOME="$ROOT/build/web/home/config" XDG_CACHE_HOME="$ROOT/build/web/home/cache"
+  run_ctest "$dir" -j "$JOBS" --output-on-failure "$@"
+}
+
 # The benchmark programs of bench/ (not built by build_win: they are no test).
 build_bench() {
   say "building the benchmark programs"

@@ -3,8 +3,9 @@
 #   run   building the executable and running it under Wine
 #   test  run, and what the tests need (the default)
 #   web   the WebAssembly build and its browser tests
-# Usage: setup.sh [run|test|web]...
-#        setup.sh --list [run|test|web]...   prints the groups' packages, installs nothing
+#   release  scripts/release.sh and the release tests (with web and test)
+# Usage: setup.sh [run|test|web|release]...
+#        setup.sh --list [run|test|web|release]...   prints the groups' packages, installs nothing
 set -euo pipefail
 
 RUN_PACKAGES=(
@@ -30,6 +31,17 @@ WEB_PACKAGES=(
   # The other two engines: Firefox ESR, and WebKitGTK's MiniBrowser with its
   # WebDriver on an Xvfb screen; a sound server with a null sink to count beeps.
   firefox-esr webkit2gtk-driver xvfb pulseaudio pulseaudio-utils
+  # A screen reader's view of the page: the accessibility bus, a client of it
+  # in Python on a private session bus, and Orca itself.
+  at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon orca xdotool
+)
+
+# The release: the MSI (wixl, msibuild, msiinfo, msiextract), the zips, time
+# stamps from the last commit, signing; its tests: the manifests' schemas, a
+# real web server, a throwaway certificate.
+RELEASE_PACKAGES=(
+  git msitools wixl faketime zip unzip osslsigncode openssl
+  python3 python3-jsonschema python3-yaml nginx
 )
 
 list=""
@@ -41,7 +53,8 @@ for group in "$@"; do
     run) wanted+=("${RUN_PACKAGES[@]}") ;;
     test) wanted+=("${TEST_PACKAGES[@]}") ;;
     web) wanted+=("${WEB_PACKAGES[@]}") ;;
-    *) echo "setup.sh: unknown group '$group' (run, test or web)" >&2; exit 2 ;;
+    release) wanted+=("${RELEASE_PACKAGES[@]}") ;;
+    *) echo "setup.sh: unknown group '$group' (run, test, web or release)" >&2; exit 2 ;;
   esac
 done
 

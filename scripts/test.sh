@@ -2,11 +2,13 @@
 # Installs what is missing, builds both trees and runs every test through CTest:
 # the native core under sanitizers, then the Win32 tests and the end-to-end
 # tests under Wine on a virtual screen of its own; then the web build's tests;
-# last, that a run of this script leaves nothing behind on any way out.
+# then the release tests (scripts/release.sh, its installer under Wine, its
+# site on nginx); last, that a run of this script leaves nothing behind on any
+# way out.
 #
-# Usage: test.sh                              everything
-#        test.sh --only native|win|web [ARGS]  one suite, ARGS given to its CTest
-#                                             (-R Speech picks tests by name)
+# Usage: test.sh                                      everything
+#        test.sh --only native|win|web|release [ARGS]  one suite, ARGS given to its
+#                                                     CTest (-R Speech picks tests by name)
 #
 # KESTRANE_TEST_STUB=COMMAND is for that last check only: no set-up, builds or
 # test suites; COMMAND runs in their place, on the same screen and Wine server.
@@ -16,11 +18,11 @@ source "$(dirname "$0")/common.sh"
 only=""
 if [ "${1:-}" = --only ]; then
   case "${2:-}" in
-    native|win|web) only="$2"; shift 2 ;;
-    *) die "--only takes native, win or web, not '${2:-}'" ;;
+    native|win|web|release) only="$2"; shift 2 ;;
+    *) die "--only takes native, win, web or release, not '${2:-}'" ;;
   esac
 elif [ $# -gt 0 ]; then
-  die "unknown argument '$1' (none, or --only native|win|web [CTEST ARGS])"
+  die "unknown argument '$1' (none, or --only native|win|web|release [CTEST ARGS])"
 fi
 if [ "$only" = web ]; then
   exec "$ROOT/scripts/test-web.sh" "$@"
@@ -29,15 +31,25 @@ fi
 begin_run
 stub="${KESTRANE_TEST_STUB:-}"
 if [ -z "$stub" ]; then
-  "$ROOT/scripts/setup.sh" test $([ -z "$only" ] && echo web) || exit 1
+  case "$only" in
+    "") "$ROOT/scripts/setup.sh" test web release ;;
+    release) "$ROOT/scripts/setup.sh" test web release ;;
+    *) "$ROOT/scripts/setup.sh" test ;;
+  esac || exit 1
   start=$(date +%s)
-  [ "$only" = win ] || run_step build_native || exit 1
+  [ "$only" = win ] || [ "$only" = release ] || run_step build_native || exit 1
   [ "$only" = native ] || run_step build_win || exit 1
   say "the builds took $(( $(date +%s) - start )) s"
 fi
 if [ "$only" = native ]; then
   echo "== native tests (host g++, ASan + UBSan)"
   run_step run_ctest "$NATIVE_DIR" -j "$JOBS" --output-on-failure --timeout 120 "$@"
+  exit
+fi
+# The release tests start their own screens and Wine servers.
+if [ "$only" = release ]; then
+  echo "== release tests (scripts/release.sh; the MSI under Wine, the site on nginx)"
+  run_step run_release_tests "$@"
   exit
 fi
 ensure_wine_prefix test
@@ -65,6 +77,8 @@ run_step run_ctest "$WIN_DIR" -j "$JOBS" --output-on-failure --timeout 300 || rc
 stop_virtual_screen
 echo "== web build tests"
 run_step "$ROOT/scripts/test-web.sh" || rc=1
+echo "== release tests (scripts/release.sh; the MSI under Wine, the site on nginx)"
+run_step run_release_tests || rc=1
 echo "== what a run of test.sh leaves behind"
 run_step "$ROOT/tests/scripts/clean_exit.sh" || rc=1
 exit $rc

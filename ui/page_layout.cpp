@@ -25,6 +25,9 @@ const int32_t TITLE_LINE = 42;
 // The longest guidance and the footer, in body and small pixels, generously.
 const int32_t GUIDANCE_WIDTH = 600;
 const int32_t FOOTER_WIDTH = 700;
+// A footer broken at its spaces ends each line short of the width: the
+// page's, which names Enter too, needs a third line on a phone.
+const int32_t FOOTER_BREAK_SLACK = 30;
 // Below these widths the headline or the title may not fit on one line.
 const int32_t ONE_LINE_HEADLINE = 280;
 const int32_t ONE_LINE_TITLE = 450;
@@ -85,11 +88,13 @@ int32_t AnswerAndRoll(FrameLayout& f, int32_t l, int32_t r, int32_t y, bool shor
     return y;
 }
 
+int32_t FooterHeight(int32_t w) { return LinesFor(FOOTER_WIDTH, w - FOOTER_BREAK_SLACK, 4) * SMALL_LINE; }
+
 // The history and the footer across l to r from y; returns the frame's bottom.
 // Where they end above the screen's bottom, the history box grows to it: the
 // first screen shows as many lines as fit.
 int32_t HistoryAndFooter(FrameLayout& f, int32_t l, int32_t r, int32_t y, int32_t screenBottom) {
-    const int32_t footerH = LinesFor(FOOTER_WIDTH, r - l, 4) * SMALL_LINE;
+    const int32_t footerH = FooterHeight(r - l);
     const int32_t least = SMALL_LINE + 4 + 4 + HISTORY_H + 14 + footerH + 12;
     const int32_t spare = screenBottom - y - least;
     const int32_t historyH = spare > 0 ? HISTORY_H + spare : HISTORY_H;
@@ -103,7 +108,7 @@ int32_t HistoryAndFooter(FrameLayout& f, int32_t l, int32_t r, int32_t y, int32_
 
 // The height HistoryAndFooter takes at the least, across a width of w.
 int32_t HistoryAndFooterHeight(int32_t w) {
-    return SMALL_LINE + 4 + 4 + HISTORY_H + 14 + LinesFor(FOOTER_WIDTH, w, 4) * SMALL_LINE + 12;
+    return SMALL_LINE + 4 + 4 + HISTORY_H + 14 + FooterHeight(w) + 12;
 }
 
 // One column: header and sound button, title, die, answer, question and roll

@@ -16,8 +16,15 @@
 
 namespace {
 
-const wchar_t FOOTER_TEXT[] =
-    L"Crafted by Voskari Story Tools  |  voskari.example/oracle  |  Space to roll  |  v" APP_VERSION;
+#define FOOTER_START L"Crafted by Voskari Story Tools  |  voskari.example/oracle  |  "
+#define FOOTER_END L"  |  v" APP_VERSION
+// By RollHint: the window's keys, the page's keys, a screen with only touch.
+const wchar_t* const kFooterTexts[3] = {
+    FOOTER_START L"Space to roll" FOOTER_END,
+    FOOTER_START L"Space or Enter to roll" FOOTER_END,
+    FOOTER_START L"Tap Roll" FOOTER_END,
+};
+RollHint rollHint = ROLL_HINT_SPACE;
 
 GfxColor CaptionColour() { return GfxRgb(215, 183, 124); }
 GfxColor BrightColour() { return GfxRgb(241, 236, 225); }
@@ -28,6 +35,8 @@ void Item(GfxDC* dc, GfxObject font, GfxColor colour, const wchar_t* text, const
 }
 
 }  // namespace
+
+void SetRollHint(RollHint hint) { rollHint = hint; }
 
 DiePose OraclePose() { return DiePose{oracleState.face, oracleState.rolling, oracleState.tick}; }
 
@@ -56,7 +65,7 @@ void ComposeFrameAt(GfxDC* back, const FrameLayout& f, const DiePose& pose,
     Item(back, uiResources.bodyFont, MutedColour(), guidance, f.guidance);
     Item(back, uiResources.smallFont, CaptionColour(), L"RECENT ROLLS - THIS SESSION",
          f.historyCaption);
-    Item(back, uiResources.smallFont, MutedColour(), FOOTER_TEXT, f.footer);
+    Item(back, uiResources.smallFont, MutedColour(), kFooterTexts[rollHint], f.footer);
 }
 
 void ComposeFrame(GfxDC* back, int32_t w, int32_t h) {

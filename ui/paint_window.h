@@ -14,6 +14,11 @@ struct DiePose {
     int32_t tick;
 };
 
+// How the footer says to roll. The window keeps its first; the page, where
+// Enter in the question box rolls too, one of the others.
+enum RollHint { ROLL_HINT_SPACE, ROLL_HINT_SPACE_OR_ENTER, ROLL_HINT_TAP };
+void SetRollHint(RollHint hint);
+
 // The pose of the oracle's state.
 DiePose OraclePose();
 

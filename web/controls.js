@@ -1,6 +1,6 @@
 // The page's controls as the core's windows: placed, read, written and enabled
 // by it; the keyboard's Space rule, the clicks, the live region and the error
-// dialog. The Tab order is the document's: the history box has tabindex -1.
+// dialog. The Tab order is the document's: question, roll, sound, history.
 import { wasm, values, readText, writeText, cssColour, int32s } from './core.js';
 
 // Where oracle_layout gives the die's extent: after the arrangement, the
@@ -14,7 +14,6 @@ export function createControls(sound, session) {
   const rollButton = $('roll');
   const soundButton = $('sound');
   const history = $('history');
-  const announce = $('announce');
   // By the core's window numbers, once it has told them.
   const controls = {};
   function bind() {
@@ -52,15 +51,36 @@ export function createControls(sound, session) {
     wasm.oracle_roll();
     if (wasRolling || !wasm.oracle_rolling()) return;
     dieInView();
+    showAnswer();
     session.rollStarted();
     // Sound kept on from an earlier page of the session is made in this gesture.
     if (wasm.oracle_sound_on()) sound.prepare(true);
   }
 
   // The answer for screen readers, in the core's words: the same sentence the
-  // Windows program's answer label speaks.
-  function announceResult() {
-    announce.textContent = readText(wasm.oracle_spoken_answer(), -1);
+  // Windows program's answer label speaks, there at every moment. Each text is
+  // a new element in the atomic region: WebKitGTK reports no text replaced in
+  // place, and Chromium nothing for a text set again to the same. A roll's
+  // "Rolling..." comes in a new region, busy for the roll: readers speak what
+  // changes inside a region, not the first text of a new one, and Orca reads
+  // neither aria-busy nor a region's changed aria-live in time. The result is
+  // then a change inside that region, spoken once.
+  let announce = $('announce');
+  function showAnswer() {
+    const line = document.createElement('p');
+    line.textContent = readText(wasm.oracle_spoken_answer(), -1);
+    if (wasm.oracle_rolling()) {
+      const region = announce.cloneNode(false);
+      region.setAttribute('aria-busy', 'true');
+      region.setAttribute('aria-live', 'off');
+      region.append(line);
+      announce.replaceWith(region);
+      announce = region;
+    } else {
+      announce.setAttribute('aria-live', 'polite');
+      announce.removeAttribute('aria-busy');
+      announce.replaceChildren(line);
+    }
   }
 
   // Space rolls unless the user is typing a question or is on the sound
@@ -76,6 +96,17 @@ export function createControls(sound, session) {
       e.preventDefault();
       requestRoll();
     }, true);
+    // Enter in the question box sends what was typed, as players expect;
+    // the focus stays in the box. Enter on the roll button rolls here too,
+    // the same in every engine (the button's own click on Enter is taken):
+    // Firefox under automation gave none.
+    const enterRolls = (e) => {
+      if (e.key !== 'Enter' || e.isComposing || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+      e.preventDefault();
+      requestRoll();
+    };
+    question.addEventListener('keydown', enterRolls);
+    rollButton.addEventListener('keydown', enterRolls);
     document.addEventListener('keyup', (e) => {
       if (isSpace(e) && document.activeElement === rollButton) e.preventDefault();
     }, true);
@@ -110,9 +141,18 @@ export function createControls(sound, session) {
       if (el.tagName === 'BUTTON') el.textContent = s;
       else el.value = s;
     },
+    // A disabled button would lose the focus to the document, and readers
+    // would say so on every roll: the roll button only says it is busy, and
+    // the core ignores a press meanwhile.
     enable_window: (window, enable) => {
       const el = controls[window];
-      if (el) el.disabled = !enable;
+      if (!el) return;
+      if (el === rollButton) {
+        if (enable) el.removeAttribute('aria-disabled');
+        else el.setAttribute('aria-disabled', 'true');
+      } else {
+        el.disabled = !enable;
+      }
     },
     place_control: (window, x, y, w, h) => {
       const s = controls[window].style;
@@ -128,5 +168,5 @@ export function createControls(sound, session) {
     for (const el of [question, rollButton, soundButton, history]) el.style.font = css;
   }
 
-  return { imports, bind, setFont, listen, announceResult };
+  return { imports, bind, setFont, listen, showAnswer };
 }

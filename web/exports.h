@@ -30,6 +30,8 @@ ORACLE_EXPORT(oracle_history_box_name) const wchar_t* OracleHistoryBoxName();
 // paint, the roll button or Space, the sound button, the roll timer.
 ORACLE_EXPORT(oracle_size) void OracleSize(int32_t w, int32_t h);
 ORACLE_EXPORT(oracle_set_reduced_motion) void OracleSetReducedMotion(int32_t on);
+// A screen with neither a fine pointer nor hover: the footer says to tap.
+ORACLE_EXPORT(oracle_set_touch_only) void OracleSetTouchOnly(int32_t on);
 ORACLE_EXPORT(oracle_paint) void OraclePaint();
 ORACLE_EXPORT(oracle_roll) void OracleRoll();
 ORACLE_EXPORT(oracle_toggle_sound) void OracleToggleSound();

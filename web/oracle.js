@@ -43,7 +43,7 @@ async function run() {
   const controls = createControls(sound, session);
   const services = createServices(() => {
     session.rollEnded();
-    controls.announceResult();
+    controls.showAnswer();
     sound.rest();
   });
   surface.prepare(...viewport(), window.devicePixelRatio || 1);
@@ -99,6 +99,8 @@ async function run() {
   // The session of this tab, from before a reload, before the first frame.
   session.restore();
   session.listen();
+  // The region holds the answer from the start: waiting, or a kept result.
+  controls.showAnswer();
   // Back from the back/forward cache, a roll that tumbled when the page left
   // is over: it ends at once on its face, as it would after a reload.
   window.addEventListener('pageshow', (e) => {
@@ -125,6 +127,11 @@ async function run() {
   const motion = () => wasm.oracle_set_reduced_motion(still.matches ? 1 : 0);
   still.addEventListener('change', motion);
   motion();
+  // Only touch, no keys to speak of: the footer says "Tap Roll".
+  const keys = window.matchMedia('(any-pointer: fine), (any-hover: hover)');
+  const touchOnly = () => wasm.oracle_set_touch_only(keys.matches ? 0 : 1);
+  keys.addEventListener('change', touchOnly);
+  touchOnly();
   resize();
   services.paint();
   // Until now the controls were hidden, so nothing was piled up or jumped.

@@ -66,6 +66,8 @@ void OracleCreate() {
     PlatformSetWindowText(UI_ROLL_BUTTON, ROLL_CAPTION);
     PlatformSetWindowText(UI_SOUND_BUTTON, SOUND_OFF_TEXT);
     PlatformSetWindowText(UI_HISTORY_EDIT, HISTORY_PLACEHOLDER);
+    // Enter in the page's question box rolls too.
+    SetRollHint(ROLL_HINT_SPACE_OR_ENTER);
     BuildDieModel();
 }
 
@@ -177,6 +179,12 @@ void OracleSize(int32_t w, int32_t h) {
 
 void OracleSetReducedMotion(int32_t on) {
     reducedMotion = on != 0;
+    shown.valid = 0;
+    PlatformInvalidate(UI_MAIN_WINDOW);
+}
+
+void OracleSetTouchOnly(int32_t on) {
+    SetRollHint(on ? ROLL_HINT_TAP : ROLL_HINT_SPACE_OR_ENTER);
     shown.valid = 0;
     PlatformInvalidate(UI_MAIN_WINDOW);
 }

@@ -35,6 +35,21 @@ static bool IsSpaceKeyDown(const MSG* message) {
            GetFocus() == NULL;
 }
 
+// Keys the classic edit box lacks or gets wrong, for the two boxes: Ctrl+A
+// selects everything (in the history box Ctrl+C then copies it), and Escape in
+// the history box, which a multi-line box hands its parent as WM_CLOSE, does
+// nothing. Taken here, before navigation and translation.
+static bool EditBoxKey(const MSG* message) {
+    if (message->message != WM_KEYDOWN) return false;
+    HWND focus = GetFocus();
+    if (focus != questionEdit && focus != historyEdit) return false;
+    if (message->wParam == 'A' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+        SendMessageW(focus, EM_SETSEL, 0, -1);
+        return true;
+    }
+    return message->wParam == VK_ESCAPE && focus == historyEdit;
+}
+
 void RouteLoopMessage(MSG* message) {
     // Space rolls unless the user is typing a question or is on the sound button;
     // the key-down goes no further, so the roll button never clicks on it itself.
@@ -45,6 +60,7 @@ void RouteLoopMessage(MSG* message) {
             return;
         }
     }
+    if (EditBoxKey(message)) return;
     if (IsDialogMessageW(mainWindow, message)) return;
     TranslateMessage(message);
     DispatchMessageW(message);

@@ -36,7 +36,24 @@ void PlatformSetWindowText(UiWindow window, const wchar_t* text) {
     SetWindowTextW(WindowOf(window), text);
 }
 
-void PlatformEnableWindow(UiWindow window, int enable) { EnableWindow(WindowOf(window), enable); }
+// Disabling the focused roll button would leave no window with the focus, and
+// the keyboard dead: the focus goes to the main window first, and back to the
+// button when it is enabled, unless the user has moved it meanwhile. The
+// answer is spoken after this, so a reader never cuts it short for a focus move.
+static bool focusHeldForRollButton = false;
+
+void PlatformEnableWindow(UiWindow window, int enable) {
+    HWND control = WindowOf(window);
+    if (window == UI_ROLL_BUTTON && !enable && GetFocus() == control) {
+        SetFocus(mainWindow);
+        focusHeldForRollButton = true;
+    }
+    EnableWindow(control, enable);
+    if (window == UI_ROLL_BUTTON && enable && focusHeldForRollButton) {
+        focusHeldForRollButton = false;
+        if (GetFocus() == mainWindow) SetFocus(control);
+    }
+}
 
 void PlatformSetTimer(UiWindow window, uintptr_t id, unsigned ms) {
     SetTimer(WindowOf(window), id, ms, NULL);

@@ -47,7 +47,8 @@ static LRESULT OnCreate(HWND window) {
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, window, IDC_SOUND);
     MakeHistoryCaption(window);
     historyEdit = MakeControl(WS_EX_CLIENTEDGE, L"EDIT", HISTORY_PLACEHOLDER,
-                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_READONLY | ES_MULTILINE,
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_READONLY |
+                                  ES_MULTILINE,
                               window, IDC_HISTORY);
 
     const HWND controls[4] = {questionEdit, rollButton, soundButton, historyEdit};
@@ -88,9 +89,23 @@ void LayoutControls() {
     LayoutSilentLabels(frame);
 }
 
+// Enter in the question box comes from dialog navigation as IDOK (the window
+// names no default id): it rolls, as the focused roll button's Enter does.
+// Elsewhere (the sound button, the window itself) Enter stays without effect.
 static void OnCommand(int id) {
-    if (id == IDC_ROLL) RollRequested();
+    if (id == IDC_ROLL || (id == IDOK && GetFocus() == questionEdit)) RollRequested();
     if (id == IDC_SOUND) ToggleSound();
+}
+
+// A multi-line box takes every key itself and asks its parent for the next
+// stop with this, as a dialog's would: without it Tab stays in the history box.
+static void OnNextDialogControl(HWND window, WPARAM wParam, LPARAM lParam) {
+    HWND next = lParam ? (HWND)wParam : GetNextDlgTabItem(window, GetFocus(), wParam != 0);
+    if (!next) return;
+    // Tabbing into a box selects its text, as dialog navigation does.
+    if (!lParam && (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        SendMessageW(next, EM_SETSEL, 0, -1);
+    SetFocus(next);
 }
 
 // Both boxes, the read-only one included, show light text on dark brown-grey.
@@ -121,6 +136,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_COMMAND:
         OnCommand(LOWORD(wParam));
+        return 0;
+    case WM_NEXTDLGCTL:
+        OnNextDialogControl(window, wParam, lParam);
         return 0;
     case WM_TIMER:
         RollTimerFired();

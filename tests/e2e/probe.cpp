@@ -256,7 +256,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         Out("usage: probe wait MS | dump | text ID | lines ID | focus | menu | enabled ID | where ID | watch MS [QUIET [question]]\n"
             "       | setclip TEXT | setclip -f UTF8FILE | getclip | close | activate | repaint | iconic | restore\n"
-            "       | launch SHOW EXE | ids\n");
+            "       | launch SHOW EXE | ids | press ID | box [ok]\n");
         return 2;
     }
     const wchar_t* cmd = argv[1];
@@ -292,6 +292,26 @@ int wmain(int argc, wchar_t** argv) {
     // The control ids, for the scripts: question box, roll and sound buttons, history box.
     if (wcscmp(cmd, L"ids") == 0) {
         OutF("%ld %ld %ld %ld\n", IDC_QUESTION, IDC_ROLL, IDC_SOUND, IDC_HISTORY);
+        return 0;
+    }
+    // The first message box on the screen, any program's: its title and texts,
+    // one line; with "ok", it is then answered with OK.
+    if (wcscmp(cmd, L"box") == 0) {
+        HWND box = FindWindowW(L"#32770", NULL);
+        if (!box || !IsWindowVisible(box)) {
+            Out("no box\n");
+            return 1;
+        }
+        static wchar_t text[4096];
+        GetWindowTextW(box, text, 4096);
+        OutText(text);
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            GetWindowTextW(child, text, 4096);
+            Out(" | ");
+            OutText(text);
+        }
+        Out("\n");
+        if (argc > 2 && wcscmp(argv[2], L"ok") == 0) PostMessageW(box, WM_COMMAND, IDOK, 0);
         return 0;
     }
     HWND main = FindOracle();
@@ -379,6 +399,17 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (wcscmp(cmd, L"restore") == 0) {
         ShowWindowAsync(main, SW_RESTORE);
+        return 0;
+    }
+    // A click of a button as the button itself takes it, with no pointer or
+    // focus needed: for a window on a screen of its own with no window manager.
+    if (wcscmp(cmd, L"press") == 0 && argc > 2) {
+        HWND button = GetDlgItem(main, _wtoi(argv[2]));
+        if (!button) {
+            Out("no such control\n");
+            return 1;
+        }
+        PostMessageW(button, BM_CLICK, 0, 0);
         return 0;
     }
     if (wcscmp(cmd, L"close") == 0) {

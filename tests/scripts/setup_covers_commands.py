@@ -462,7 +462,7 @@ def main():
 
     builtins = set(subprocess.run(["bash", "-c", "compgen -b -k"], capture_output=True,
                                   text=True).stdout.split())
-    listed = subprocess.run([str(ROOT / "scripts/setup.sh"), "--list", "test", "web"],
+    listed = subprocess.run([str(ROOT / "scripts/setup.sh"), "--list", "test", "web", "release"],
                             capture_output=True, text=True, check=True).stdout.split()
     pkgs, provides = installed()
     from_setup = closure(listed, pkgs, provides)

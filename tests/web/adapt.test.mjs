@@ -104,7 +104,7 @@ async function rollByHand(page, soundOn) {
     api.paintNow();
     const during = [];
     for (let t = 0; t < 28; t++) {
-      during.push(document.getElementById('roll').disabled);
+      during.push((document.getElementById('roll').getAttribute('aria-disabled') === 'true'));
       window.__tick();
       api.paintNow();
     }

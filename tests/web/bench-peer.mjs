@@ -141,13 +141,13 @@ export const ORACLE = {
       { timeout: 30000, what: 'the first frame' });
     return page.evaluate(() => performance.getEntriesByName('oracle-first-frame', 'mark')[0].startTime);
   },
-  // One roll by a click on its button, until the button is enabled again.
+  // One roll by a click on its button, until the button is no longer busy.
   roll: (page) => page.evaluate(() => new Promise((done) => {
     const roll = document.getElementById('roll');
     const t0 = performance.now();
     new MutationObserver((_, observer) => {
-      if (!roll.disabled) { observer.disconnect(); done(performance.now() - t0); }
-    }).observe(roll, { attributes: true, attributeFilter: ['disabled'] });
+      if (roll.getAttribute('aria-disabled') !== 'true') { observer.disconnect(); done(performance.now() - t0); }
+    }).observe(roll, { attributes: true, attributeFilter: ['aria-disabled'] });
     roll.click();
   })),
 };

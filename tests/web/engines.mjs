@@ -84,18 +84,22 @@ const callSource = (fn, args) => `(${fn})(...${JSON.stringify(args)})`;
 
 // ---- Firefox ----
 
-async function firefoxSession({ width, height, ratio, scrollBars, reducedMotion, env }) {
+async function firefoxSession({ width, height, ratio, scrollBars, reducedMotion, env, headless = true }) {
   const { default: puppeteer } = await import('puppeteer-core');
   const browser = await puppeteer.launch({
     browser: 'firefox',
     executablePath: FIREFOX,
-    headless: true,
+    headless,
     env: { ...process.env, ...env },
     extraPrefsFirefox: {
       'ui.useOverlayScrollbars': scrollBars === 'overlay' ? 1 : 0,
       'ui.prefersReducedMotion': reducedMotion ? 1 : 0,
       'media.autoplay.default': 0,
       'browser.shell.checkDefaultBrowser': false,
+      // No first-run tab: a reader takes the page in a tab behind it for inactive.
+      'browser.startup.homepage_override.mstone': 'ignore',
+      'browser.aboutwelcome.enabled': false,
+      'startup.homepage_welcome_url': '',
     },
   });
   const pid = browser.process()?.pid;
@@ -107,6 +111,7 @@ async function firefoxSession({ width, height, ratio, scrollBars, reducedMotion,
     goto: (url) => page.goto(url),
     reload: () => page.reload(),
     evaluate: (fn, ...args) => page.evaluate(callSource(fn, args)),
+    init: (script) => page.evaluateOnNewDocument(typeof script === 'function' ? `(${script})()` : script),
     click: (selector) => page.click(selector),
     type: (text) => page.keyboard.type(text),
     async press(key, modifiers = []) {
@@ -183,7 +188,7 @@ function descendants(pid) {
 }
 
 // WebDriver's keys.
-const KEYS = { Tab: '\uE004', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A', Space: ' ' };
+const KEYS = { Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A', Space: ' ' };
 
 async function webkitSession({ width, height, ratio, scrollBars, reducedMotion, env }) {
   const { display } = await ownScreen();
@@ -312,10 +317,10 @@ export const ENGINES = {
 // overlay scroll bars, reduced motion or not, and extra environment for the
 // browser (the sound server).
 export async function openEngine(name, { width = 1004, height = 701, ratio = 1, scrollBars = 'classic',
-  reducedMotion = false, env = {} } = {}) {
+  reducedMotion = false, env = {}, headless = true } = {}) {
   const engine = ENGINES[name];
   assert.ok(engine, `no engine ${name}`);
-  return engine.open({ width, height, ratio, scrollBars, reducedMotion, env });
+  return engine.open({ width, height, ratio, scrollBars, reducedMotion, env, headless });
 }
 
 export async function waitFor(session, fn, arg, { timeout = 10000, interval = 25, what } = {}) {

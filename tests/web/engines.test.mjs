@@ -14,6 +14,7 @@ import { CORE_TICK } from './init-scripts.mjs';
 import { openEngine, probedSite, waitFor, decodePng, closeScreen, ENGINES } from './engines.mjs';
 import { labelOf, guidanceOf, faceLine, UNSPOKEN, HISTORY_PLACEHOLDER } from './oracle-texts.mjs';
 import { startSink } from './sink.mjs';
+import { keyboardChecks } from './keys.mjs';
 
 const [engine = 'firefox', part = 'all'] = process.argv.slice(2);
 const PARTS = part === 'all' ? ['sizes', 'page'] : [part];
@@ -59,7 +60,7 @@ const readHistory = async (s) => historyLines(await s.evaluate(() => document.ge
 const waitRolled = (s, n) => waitFor(s, (want) => {
   const v = document.getElementById('history').value;
   const lines = v === 'Your latest 20 rolls will appear here.' ? 0 : v.split('\n').length - 1;
-  return lines === want && !document.getElementById('roll').disabled;
+  return lines === want && !(document.getElementById('roll').getAttribute('aria-disabled') === 'true');
 }, n, { timeout: 10000, what: `${n} roll(s) done` });
 
 // The result's frame painted (at the engine's next animation frame after the
@@ -299,10 +300,12 @@ if (PARTS.includes('page')) {
       await waitRolled(s, 1);
       const [first] = await readHistory(s);
       assert.ok(first.endsWith(`|   ${UNSPOKEN}`), `history ${JSON.stringify(first)}`);
+      // The region is made anew for each roll: what it holds is watched from the landmark.
       await s.evaluate(() => {
         window.__announced = [];
-        new MutationObserver(() => window.__announced.push(document.getElementById('announce').textContent))
-          .observe(document.getElementById('announce'), { childList: true, characterData: true, subtree: true });
+        const region = () => document.getElementById('announce');
+        new MutationObserver(() => window.__announced.push({ text: region().textContent, busy: region().getAttribute('aria-busy') === 'true' }))
+          .observe(document.querySelector('main'), { childList: true, characterData: true, subtree: true, attributes: true });
       });
       const question = 'Will the bridge hold? ü';
       await s.click('#question');
@@ -318,7 +321,7 @@ if (PARTS.includes('page')) {
         await s.evaluate(() => { window.__announced = []; });
         await takeDrawing(s);
         await s.click('#roll');
-        await waitFor(s, () => document.getElementById('roll').disabled, null, { what: 'the roll started' });
+        await waitFor(s, () => (document.getElementById('roll').getAttribute('aria-disabled') === 'true'), null, { what: 'the roll started' });
         await waitRolled(s, ++rolls);
         await waitResultFrame(s);
         roll = rollingPoses((await takeDrawing(s)).frames);
@@ -340,13 +343,15 @@ if (PARTS.includes('page')) {
       const texts = result.filter((c) => c.op === 'gfx_text').map((c) => c.text);
       for (const t of [labelOf(face), faceLine(face), guidanceOf(face)]) assert.ok(texts.includes(t), `the result shows ${JSON.stringify(t)}`);
       await new Promise((r) => setTimeout(r, 300));
-      const announced = await s.evaluate(() => window.__announced.filter((t, i, a) => t !== a[i - 1]));
-      assert.equal(announced.length, 1, `the live region changed ${announced.length} times: ${JSON.stringify(announced)}`);
+      const held = await s.evaluate(() => window.__announced.filter((t, i, a) => t.text !== a[i - 1]?.text || t.busy !== a[i - 1]?.busy));
+      const announced = held.filter((t) => !t.busy).map((t) => t.text);
+      assert.ok(held.filter((t) => t.busy).every((t) => t.text === 'Rolling...'), `the live region through the roll: ${JSON.stringify(held)}`);
+      assert.equal(announced.length, 1, `the live region changed ${announced.length} times: ${JSON.stringify(held)}`);
       assert.ok(announced[0].includes(labelOf(face)), `announced ${JSON.stringify(announced[0])}`);
       console.log(`${engine}: a roll of ${rolling} frames, ${poses.size} poses, "${labelOf(face)}", announced once`);
     }));
 
-  test(`${engine}: Space rolls from the page and types in the question; Tab goes question, roll, sound`, () =>
+  test(`${engine}: Space rolls from the page and types in the question`, () =>
     withPage({}, async (s) => {
       await s.evaluate(() => document.activeElement?.blur());
       await s.press('Space');
@@ -355,19 +360,13 @@ if (PARTS.includes('page')) {
       await s.press('Space');
       assert.equal(await s.evaluate(() => document.getElementById('question').value), ' ', 'Space in the question box');
       assert.equal((await readHistory(s)).length, 1, 'Space in the question box rolled');
-      const order = [];
-      for (let i = 0; i < 3; i++) {
-        await s.press('Tab');
-        order.push(await s.evaluate(() => document.activeElement?.id || document.activeElement?.tagName));
-      }
-      assert.deepEqual(order.slice(0, 2), ['roll', 'sound'], 'Tab from the question box');
-      assert.notEqual(order[2], 'history', 'Tab reaches the history box');
-      await s.press('Tab', ['Shift']);
-      await s.press('Tab', ['Shift']);
-      assert.equal(await s.evaluate(() => document.activeElement?.id), 'roll', 'Shift+Tab back');
-      await s.press('Space');
-      await waitRolled(s, 2);
-      console.log(`${engine}: Space rolled from the page and the roll button, typed in the box; Tab went question, roll, sound, ${order[2]}`);
+      console.log(`${engine}: Space rolled from the page and typed in the box`);
+    }));
+
+  test(`${engine}: a keyboard player: the focus kept through a roll, Enter, Ctrl+A, the history box`, () =>
+    withPage({}, async (s) => {
+      const rolls = await keyboardChecks(s, engine);
+      console.log(`${engine}: the keyboard checks in ${rolls} rolls`);
     }));
 
   test(`${engine}: the sound button, and four beeps a roll on a null sound sink`, async () => {

@@ -15,7 +15,7 @@ async function snapshot(page) {
     announce: await page.locator('#announce').textContent(),
     question: await page.locator('#question').inputValue(),
     sound: await page.locator('#sound').textContent(),
-    rollDisabled: await page.locator('#roll').evaluate((b) => b.disabled),
+    rollDisabled: await page.locator('#roll').evaluate((b) => b.getAttribute('aria-disabled') === 'true'),
     canvas: await canvasDigest(page),
   };
 }

@@ -92,10 +92,12 @@ async function launch(profile, options) {
 // Playwright hides the scroll bars of a headless browser; with scrollBars
 // they take their room, as on a desktop. Playwright turns the back/forward
 // cache off; with backForwardCache it is on, as in a user's browser.
-export async function launchChromium({ scrollBars = false, backForwardCache = false } = {}) {
+// With headless false it shows on the DISPLAY, with the given extra flags.
+export async function launchChromium({ scrollBars = false, backForwardCache = false, headless = true, args = [] } = {}) {
   const { browser, browserPid } = await launch(null, {
     ignoreDefaultArgs: [...(scrollBars ? ['--hide-scrollbars'] : []),
       ...(backForwardCache ? ['--disable-back-forward-cache'] : [])],
+    headless, args: [...CHROMIUM_FLAGS, ...args],
   });
   return { browser, browserPid };
 }

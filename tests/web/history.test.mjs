@@ -94,7 +94,7 @@ test('the question is the one in the box when the roll starts', () =>
     await box.focus();
     await page.keyboard.press('End');
     await page.keyboard.type(' after');
-    assert.equal(await page.locator('#roll').evaluate((b) => b.disabled), true, 'the roll ended before the typing did');
+    assert.equal(await page.locator('#roll').evaluate((b) => b.getAttribute('aria-disabled') === 'true'), true, 'the roll ended before the typing did');
     await waitRollDone(page, 1);
     expectLine((await readHistory(page))[0], 'before');
     assert.equal(await box.inputValue(), 'before after');

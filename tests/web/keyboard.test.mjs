@@ -1,5 +1,5 @@
 // Where Space rolls and where it does not, held Space, a roll in progress
-// ignoring further requests, and the Tab order.
+// ignoring further requests, the Tab order, Enter and Ctrl+A.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, waitUntil } from './harness.mjs';
@@ -8,6 +8,7 @@ import {
   rollDisabled,
 } from './page.mjs';
 import { SOUND_OFF, SOUND_ON } from './oracle-texts.mjs';
+import { keyboardChecks } from './keys.mjs';
 
 const suite = oracleSuite();
 
@@ -112,7 +113,7 @@ test('held Space starts one roll at a time', () =>
     }
     await page.keyboard.up('Space');
     const held = Date.now() - t0;
-    await waitUntil(page, () => !document.getElementById('roll').disabled, null, { timeout: 10000 });
+    await waitUntil(page, () => !(document.getElementById('roll').getAttribute('aria-disabled') === 'true'), null, { timeout: 10000 });
     // One at a time (the watch checks that no roll starts inside another),
     // and each repeat after a roll's end starts the next.
     const { rolls } = await readWatch(page);
@@ -146,25 +147,25 @@ test('a roll in progress ignores clicks and Space', () =>
     assert.equal((await readHistory(page)).length, 1);
   }));
 
-test('Tab goes question, roll, sound and Shift+Tab back; the history box is no stop', () =>
+test('Tab goes question, roll, sound, history and Shift+Tab back', () =>
   suite.with({}, async (page) => {
     await page.locator('#question').focus();
-    // Watched from before the first key, and checked before where the keys went
-    // (a roll would disable the roll button and so change that too): a roll
-    // that any of them started is seen, even one that ended before the last.
+    // Watched from before the first key, and checked before where the keys went:
+    // a roll that any of them started is seen, even one that ended before the last.
     await startWatch(page);
     const steps = [];
-    for (const [key, want] of [['Tab', 'roll'], ['Tab', 'sound'], ['Shift+Tab', 'roll'], ['Shift+Tab', 'question']]) {
+    for (const [key, want] of [['Tab', 'roll'], ['Tab', 'sound'], ['Tab', 'history'], ['Shift+Tab', 'sound'],
+      ['Shift+Tab', 'roll'], ['Shift+Tab', 'question']]) {
       await page.keyboard.press(key);
       steps.push({ key, want, got: await activeId(page) });
     }
-    // From the page itself, whichever way round, Tab never lands on the history
-    // box, the canvas or anything but the three controls.
+    // From the page itself, whichever way round, Tab lands on the four
+    // controls and on nothing else of the page (the canvas, the live region).
     const visits = [];
     for (const key of ['Tab', 'Shift+Tab']) {
       await focusPage(page);
       const seen = [];
-      for (let i = 0; i < 8; i++) {
+      for (let i = 0; i < 10; i++) {
         await page.keyboard.press(key);
         seen.push(await activeId(page));
       }
@@ -172,9 +173,25 @@ test('Tab goes question, roll, sound and Shift+Tab back; the history box is no s
     }
     await expectNoRoll(page, 'tabbing');
     for (const { key, want, got } of steps) assert.equal(got, want, `after ${key}`);
+    const controls = ['question', 'roll', 'sound', 'history'];
     for (const { key, seen } of visits) {
       const stops = seen.filter((id) => id !== 'BODY');
-      assert.ok(stops.every((id) => ['question', 'roll', 'sound'].includes(id)), `${key} visits ${seen}`);
-      assert.deepEqual([...new Set(stops)].sort(), ['question', 'roll', 'sound'], `${key} visits ${seen}`);
+      assert.ok(stops.every((id) => controls.includes(id)), `${key} visits ${seen}`);
+      assert.deepEqual([...new Set(stops)].sort(), [...controls].sort(), `${key} visits ${seen}`);
     }
+  }));
+
+// The same checks as in Firefox and WebKit: Enter and Space on the roll
+// button keep its focus, keys during a roll add nothing, Enter in the question
+// box, Ctrl+A, the history box in the Tab order.
+test('a keyboard player: the focus kept through a roll, Enter, Ctrl+A, the history box', () =>
+  suite.with({}, async (page) => {
+    const session = {
+      press: (key, modifiers = []) => page.keyboard.press([...modifiers, key].join('+')),
+      type: (text) => page.keyboard.type(text),
+      click: (selector) => page.locator(selector).click(),
+      evaluate: (fn, arg) => page.evaluate(fn, arg),
+    };
+    const rolls = await keyboardChecks(session, 'chromium');
+    console.log(`chromium: the keyboard checks in ${rolls} rolls`);
   }));

@@ -12,7 +12,7 @@ export async function startWatch(page) {
     const history = document.getElementById('history');
     const entry = () => ({
       t: performance.now(),
-      disabled: roll.disabled,
+      disabled: roll.getAttribute('aria-disabled') === 'true',
       lines: history.value,
     });
     const w = { events: [entry()] };
@@ -20,7 +20,7 @@ export async function startWatch(page) {
       const e = entry();
       if (e.disabled !== w.events[w.events.length - 1].disabled) w.events.push(e);
     });
-    w.observer.observe(roll, { attributes: true, attributeFilter: ['disabled'] });
+    w.observer.observe(roll, { attributes: true, attributeFilter: ['aria-disabled'] });
     window.__oracleWatch = w;
   });
 }
@@ -89,7 +89,7 @@ export function expectLine(line, question) {
   return parsed;
 }
 
-export const rollDisabled = (page) => page.locator('#roll').evaluate((b) => b.disabled);
+export const rollDisabled = (page) => page.locator('#roll').evaluate((b) => b.getAttribute('aria-disabled') === 'true');
 
 // Waits until the history holds `count` lines (capped at 20) and the roll
 // button is enabled again.
@@ -97,12 +97,12 @@ export async function waitRollDone(page, count, timeout = 10000) {
   await waitUntil(page, ({ want, placeholder }) => {
     const v = document.getElementById('history').value;
     const n = v === placeholder ? 0 : v.split('\n').length - 1;
-    return n === Math.min(want, 20) && !document.getElementById('roll').disabled;
+    return n === Math.min(want, 20) && !(document.getElementById('roll').getAttribute('aria-disabled') === 'true');
   }, { want: count, placeholder: HISTORY_PLACEHOLDER }, { timeout });
 }
 
 export async function waitRollStarted(page, timeout = 5000) {
-  await waitUntil(page, () => document.getElementById('roll').disabled, null, { timeout });
+  await waitUntil(page, () => (document.getElementById('roll').getAttribute('aria-disabled') === 'true'), null, { timeout });
 }
 
 // One roll by a click on the button; returns the new newest line.
@@ -113,7 +113,7 @@ export async function rollOnce(page) {
   await waitRollStarted(page);
   if (before >= 20) {
     await waitUntil(page, (old) => document.getElementById('history').value !== old &&
-      !document.getElementById('roll').disabled, watchTop, { timeout: 10000 });
+      !(document.getElementById('roll').getAttribute('aria-disabled') === 'true'), watchTop, { timeout: 10000 });
   } else {
     await waitRollDone(page, before + 1);
   }

@@ -29,7 +29,7 @@ async function shown(page) {
     history: document.getElementById('history').value,
     sound: document.getElementById('sound').textContent.trim(),
     question: document.getElementById('question').value,
-    rolling: document.getElementById('roll').disabled,
+    rolling: (document.getElementById('roll').getAttribute('aria-disabled') === 'true'),
     errors: window.__errors,
   }));
   // The frame painted since the last change, at rest.
@@ -58,7 +58,7 @@ async function holdRoll(page, face, question) {
   // A few ticks into the tumble, well before its end at 1260 ms.
   await new Promise((r) => setTimeout(r, 250));
   await page.evaluate(() => { window.__holdTicks = true; });
-  assert.equal(await page.locator('#roll').evaluate((b) => b.disabled), true, 'the roll ended before it was held');
+  assert.equal(await page.locator('#roll').evaluate((b) => b.getAttribute('aria-disabled') === 'true'), true, 'the roll ended before it was held');
 }
 
 // The page as it shows one roll of face index 7 with question "Held?" after

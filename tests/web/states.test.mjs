@@ -48,14 +48,17 @@ test('waiting: title, controls, placeholder and names before the first roll; the
       const a = document.getElementById('announce');
       return {
         maxLength: q.maxLength, readOnly: h.readOnly, historyTab: h.tabIndex,
-        role: a.getAttribute('role'), live: a.getAttribute('aria-live'),
+        role: a.getAttribute('role'), live: a.getAttribute('aria-live'), atomic: a.getAttribute('aria-atomic'),
+        busy: a.getAttribute('aria-busy'), said: a.textContent,
         errorOpen: document.getElementById('error').open,
       };
     });
+    // The history box is a Tab stop; the region holds the waiting sentence from the load.
     assert.deepEqual(attrs, {
-      maxLength: QUESTION_LIMIT, readOnly: true, historyTab: -1, role: 'status', live: 'polite',
-      errorOpen: false,
+      maxLength: QUESTION_LIMIT, readOnly: true, historyTab: 0, role: 'status', live: 'polite', atomic: 'true',
+      busy: null, said: await coreSpoken(page), errorOpen: false,
     });
+    assert.match(attrs.said, /^Fate is waiting\. /);
     // No control has the focus at start, so Space rolls at once.
     assert.equal(await activeId(page), 'BODY');
     for (const id of ['#question', '#roll', '#sound', '#history']) {
@@ -427,6 +430,26 @@ test('a roll is 28 ticks of 45 ms: the period the core asks for, and the page as
     assert.deepEqual(intervals.map((i) => [i.ms, i.calls]), [[45, 28]], 'interval timers: [period, ticks]');
   }));
 
+// The footer says how to roll: with keys, Space or Enter (the Windows
+// program's painted footer keeps its Space alone); on a screen with neither a
+// fine pointer nor hover, a tap.
+test('the footer says "Space or Enter to roll", and "Tap Roll" on a touch-only phone', async () => {
+  const cases = [
+    ['desktop', {}, 'Space or Enter to roll'],
+    ['phone', { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, 'Tap Roll'],
+  ];
+  for (const [name, options, hint] of cases) {
+    await suite.with({ ...options, initScripts: [DRAWING] }, async (page) => {
+      const { frames } = await takeDrawing(page);
+      const footers = frames.flat().filter((c) => c.op === 'gfx_text' && c.text.startsWith('Crafted by'));
+      assert.ok(footers.length > 0, `${name}: no footer drawn`);
+      const want = `Crafted by Voskari Story Tools  |  voskari.example/oracle  |  ${hint}  |  v1.1.0`;
+      for (const f of footers) assert.equal(f.text, want, `${name}: the footer`);
+      console.log(`${name}: the footer says "${hint}"`);
+    });
+  }
+});
+
 // The stylesheet's placeholder font for the controls, changed: the core's
 // font must still be what they show.
 const OTHER_PLACEHOLDER = ['**/style.css', async (route) => {
@@ -446,7 +469,7 @@ test('the controls look as the core says: both boxes light on dark brown-grey, i
       const roll = document.getElementById('roll');
       const enabled = getComputedStyle(roll).color;
       roll.click();
-      const disabled = roll.disabled && getComputedStyle(roll).color;
+      const disabled = roll.getAttribute('aria-disabled') === 'true' && getComputedStyle(roll).color;
       return {
         font: api.core.oracle_control_font(), enabled, disabled,
         controls: Object.fromEntries(['question', 'roll', 'sound', 'history'].map((id) => [id, style(id)])),

@@ -5,47 +5,12 @@
 // cache is deleted, and from then on nothing of the old site is served, not
 // even offline.
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
-import { execFileSync } from 'node:child_process';
-import { appendFileSync, cpSync, mkdtempSync, readFileSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, renameSync, rmSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { ROOT, SITE, startServer, launchChromium, closeChromium, openPage, waitForFirstFrame } from './harness.mjs';
-
-const CMAKE = process.env.CMAKE_COMMAND || 'cmake';
-
-const precached = (dir) => [...readFileSync(join(dir, 'sw.js'), 'utf8').matchAll(/^ {2}'([^']+)',$/gm)].map((m) => m[1]);
-const cacheName = (dir) => /const CACHE = '([^']+)'/.exec(readFileSync(join(dir, 'sw.js'), 'utf8'))[1];
-const fileOf = (dir, f) => join(dir, f === './' ? 'index.html' : f);
-const digest = (file) => createHash('sha256').update(readFileSync(file)).digest('hex');
-
-// Build B: the site with a mark in its page, a rule in its stylesheet and a
-// line in a module, and its worker stamped as the build stamps it.
-function changedSite(a, b) {
-  cpSync(a, b, { recursive: true });
-  const index = join(b, 'index.html');
-  writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', '<meta name="oracle-build" content="B">\n<title>'));
-  appendFileSync(join(b, 'style.css'), '\n#stage { outline: none; }\n');
-  appendFileSync(join(b, 'core.js'), '\n// build B\n');
-  execFileSync(CMAKE, [`-DSITE_DIR=${b}`, `-DFILES=${precached(a).join(',')}`, `-DTEMPLATE=${join(ROOT, 'web', 'sw.js.in')}`,
-    `-DOUTPUT=${join(b, 'sw.js')}`, '-P', join(ROOT, 'web', 'stamp_sw.cmake')]);
-}
-
-// The digest of every precached file as the page gets it now, through its
-// worker, and as the worker's cache holds it.
-const served = (page, files) => page.evaluate(async (list) => {
-  const hex = async (r) => Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', await r.arrayBuffer())),
-    (x) => x.toString(16).padStart(2, '0')).join('');
-  const keys = await caches.keys();
-  const out = { fetched: {}, cached: {} };
-  for (const f of list) {
-    out.fetched[f] = await hex(await fetch(f));
-    const hit = keys.length === 1 ? await (await caches.open(keys[0])).match(f) : undefined;
-    out.cached[f] = hit ? await hex(hit) : null;
-  }
-  return out;
-}, files);
+import { SITE, startServer, launchChromium, closeChromium, openPage, waitForFirstFrame } from './harness.mjs';
+import { precached, cacheName, fileOf, digest, changedSite, served, newWorker } from './site-builds.mjs';
 
 test('a changed site replaces the installed one: new cache name, old cache gone, nothing stale served', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'oracle-update-'));
@@ -78,18 +43,7 @@ test('a changed site replaces the installed one: new cache name, old cache gone,
     const next = join(dir, 'next');
     symlinkSync(b, next);
     renameSync(next, root);
-    const update = await page.evaluate(async () => {
-      const reg = await navigator.serviceWorker.ready;
-      await reg.update();
-      const incoming = reg.installing || reg.waiting;
-      if (!incoming) return { updated: false, keys: await caches.keys() };
-      await new Promise((ok) => {
-        const done = () => { if (incoming.state === 'activated' || incoming.state === 'redundant') ok(); };
-        incoming.addEventListener('statechange', done);
-        done();
-      });
-      return { updated: incoming.state === 'activated', keys: await caches.keys(), controls: navigator.serviceWorker.controller === incoming };
-    });
+    const update = await newWorker(page);
     assert.ok(update.updated, `no new worker for build B (caches ${update.keys})`);
     assert.notEqual(cacheName(b), cacheName(a), 'build B\'s worker has build A\'s cache name');
     assert.deepEqual(update.keys, [cacheName(b)], 'the caches once build B\'s worker is active');

@@ -99,15 +99,16 @@ TEST_F(Loop, ModifiedSpaceRollsButAltSpaceOpensTheWindowMenu) {
         EXPECT_EQ(1, oracleState.rolling) << m;
     }
 
-    // Alt+Space on the focused roll button, and with no window focused at all:
-    // a roll started from the roll button disables it under the focus, and keys
-    // then come as system key-downs that only the Alt bit tells apart.
+    // Alt+Space on the focused roll button, and with no window focused at all
+    // (the window active, its focus taken away): keys then come as system
+    // key-downs that only the Alt bit tells apart.
     for (bool noFocus : {false, true}) {
         SCOPED_TRACE(noFocus ? "no window focused" : "on the roll button");
         AbandonRoll();
         SetFocus(rollButton);
         Pump(30);
         if (noFocus) {
+            SetFocus(NULL);
             Press(VK_SPACE);
             Pump(50);
             ASSERT_EQ(1, oracleState.rolling);
@@ -136,22 +137,100 @@ TEST_F(Loop, ModifiedSpaceRollsButAltSpaceOpensTheWindowMenu) {
     }
 }
 
-TEST_F(Loop, TabCyclesQuestionRollSound) {
+// The history box, a multi-line box that takes Tab itself, is a stop too, and
+// hands Tab and Shift+Tab on; its text comes selected, ready to copy.
+TEST_F(Loop, TabCyclesQuestionRollSoundHistory) {
     SetFocus(questionEdit);
     Pump(30);
-    const HWND forward[4] = {rollButton, soundButton, questionEdit, rollButton};
+    const HWND forward[5] = {rollButton, soundButton, historyEdit, questionEdit, rollButton};
     for (HWND expected : forward) {
         Press(VK_TAB);
         Pump(60);
         EXPECT_EQ(expected, GetFocus());
     }
-    const HWND backward[3] = {questionEdit, soundButton, rollButton};
-    for (HWND expected : backward) {
-        Press(VK_TAB, VK_SHIFT);
+    const HWND backward[5] = {questionEdit, historyEdit, soundButton, historyEdit, questionEdit};
+    const bool shift[5] = {true, true, true, false, false};
+    for (int i = 0; i < 5; ++i) {
+        Press(VK_TAB, shift[i] ? VK_SHIFT : 0);
         Pump(60);
-        EXPECT_EQ(expected, GetFocus());
+        EXPECT_EQ(backward[i], GetFocus()) << "step " << i;
+        if (backward[i] == historyEdit) {
+            DWORD from = 1, to = 0;
+            SendMessageW(historyEdit, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+            EXPECT_EQ(0u, from);
+            EXPECT_EQ(TextOf(historyEdit).size(), to) << "the history's text is not selected";
+        }
     }
     EXPECT_EQ(0, oracleState.rolling);
+}
+
+// Enter in the question box rolls with its question, and the focus stays;
+// Enter on the roll button rolls once; Enter in the history box, on the sound
+// button or during a roll does not roll again.
+TEST_F(Loop, EnterRollsFromTheQuestionBoxAndTheRollButton) {
+    struct Case {
+        const char* name;
+        HWND* focus;
+        bool rolls;
+    };
+    const Case cases[] = {
+        {"question box", &questionEdit, true}, {"roll button", &rollButton, true},
+        {"history box", &historyEdit, false}, {"sound button", &soundButton, false},
+    };
+    SetWindowTextW(questionEdit, L"Will the ferry come?");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AbandonRoll();
+        SetFocus(*c.focus);
+        Pump(30);
+        const int32_t count = rollHistory.count;
+        const int32_t sound = oracleState.soundOn;
+        Press(VK_RETURN);
+        Pump(60);
+        EXPECT_EQ(c.rolls ? 1 : 0, oracleState.rolling);
+        if (!c.rolls) continue;
+        EXPECT_EQ(std::wstring(L"Will the ferry come?"), std::wstring(rollQuestion));
+        EXPECT_EQ(*c.focus == rollButton ? mainWindow : questionEdit, GetFocus());
+        const int face = oracleState.face;
+        Press(VK_RETURN);
+        Pump(60);
+        EXPECT_EQ(face, oracleState.face);
+        ASSERT_TRUE(PumpUntil([] { return oracleState.rolling == 0; }, 10000));
+        Pump(60);
+        EXPECT_EQ(count + 1, rollHistory.count) << "Enter rolled more than once";
+        EXPECT_EQ(sound, oracleState.soundOn);
+        EXPECT_EQ(*c.focus, GetFocus());
+    }
+    EXPECT_EQ(L"Will the ferry come?", TextOf(questionEdit));
+}
+
+// The classic box lacks Ctrl+A: the loop gives it to both boxes. Escape in
+// the history box, which a multi-line box would turn into a WM_CLOSE of the
+// window, does nothing.
+TEST_F(Loop, CtrlASelectsAllAndEscapeInTheHistoryKeepsTheWindow) {
+    SetWindowTextW(questionEdit, L"Will the ferryman take me?");
+    for (HWND box : {questionEdit, historyEdit}) {
+        SetFocus(box);
+        SendMessageW(box, EM_SETSEL, 3, 3);
+        Pump(30);
+        Press('A', VK_CONTROL);
+        Pump(60);
+        DWORD from = 1, to = 0;
+        SendMessageW(box, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+        EXPECT_EQ(0u, from);
+        EXPECT_EQ(TextOf(box).size(), to);
+    }
+    SetFocus(questionEdit);
+    Press('A', VK_CONTROL);
+    for (WORD key : {(WORD)'N', (WORD)'O'}) Press(key);
+    Pump(60);
+    EXPECT_EQ(L"no", TextOf(questionEdit));
+    SetFocus(historyEdit);
+    Press(VK_ESCAPE);
+    Pump(100);
+    EXPECT_TRUE(IsWindow(mainWindow));
+    EXPECT_TRUE(IsWindowVisible(mainWindow));
+    EXPECT_EQ(historyEdit, GetFocus());
 }
 
 TEST_F(Loop, WholeRollOnRealTimerMessages) {
@@ -236,9 +315,9 @@ TEST_F(Loop, HeldSpaceStartsOneRollAtATime) {
     EXPECT_EQ(1, rollHistory.count);
     SendKeys({{VK_SPACE, true}});
     Pump(50);
-    // Disabling the focused roll button left no window with the focus, so this
-    // repeat arrived as a system key-down: it must roll all the same.
-    EXPECT_EQ(nullptr, GetFocus());
+    // The focus came back to the roll button, and this repeat rolled from it:
+    // the main window holds the focus again for the new roll.
+    EXPECT_EQ(mainWindow, GetFocus());
     EXPECT_EQ(1, oracleState.rolling) << "the first repeat after the roll starts the next";
     SendKeys({{VK_SPACE, false}});
 }

@@ -15,6 +15,7 @@ struct SpeechCall {
     DWORD id;           // the event
     LONG object, child;
     std::wstring text;  // the text set
+    HWND focus;         // the focus at the call
 };
 
 inline std::vector<SpeechCall>& SpeechCalls() {
@@ -29,13 +30,13 @@ F User32(const char* name) {
 }
 
 inline BOOL WINAPI RecordSetWindowText(HWND window, LPCWSTR text) {
-    SpeechCalls().push_back(SpeechCall{false, window, 0, 0, 0, text ? text : L""});
+    SpeechCalls().push_back(SpeechCall{false, window, 0, 0, 0, text ? text : L"", GetFocus()});
     static const auto real = User32<BOOL(WINAPI*)(HWND, LPCWSTR)>("SetWindowTextW");
     return real(window, text);
 }
 
 inline void WINAPI RecordNotifyWinEvent(DWORD id, HWND window, LONG object, LONG child) {
-    SpeechCalls().push_back(SpeechCall{true, window, id, object, child, L""});
+    SpeechCalls().push_back(SpeechCall{true, window, id, object, child, L"", GetFocus()});
     static const auto real = User32<void(WINAPI*)(DWORD, HWND, LONG, LONG)>("NotifyWinEvent");
     real(id, window, object, child);
 }

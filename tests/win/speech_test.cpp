@@ -2,14 +2,18 @@
 // label's text at every moment, the one live-region event of a finished roll
 // and its place after the text; and the many things that must tell it nothing.
 #include <windows.h>
+#include <bcrypt.h>
 
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "oracle/outcome.h"
 #include "oracle/roll.h"
+#include "win/import_patch.h"
 #include "win/speech_record.h"
 #include "win/win_fixture.h"
 
@@ -84,6 +88,62 @@ TEST_F(Speech, AnswerLabelSpeaksEachStateAndOneEventPerRoll) {
     }
 }
 
+// Disabling the focused roll button would leave no focus at all: the main
+// window holds it through the roll, the button has it back before the answer
+// is set and told (a reader cuts speech short when the focus moves), and a
+// roll from anywhere else moves no focus.
+TEST_F(Speech, FocusOnTheRollButtonIsBackBeforeTheAnswerIsTold) {
+    struct Case {
+        const char* name;
+        HWND (*focus)();
+        HWND during, after;
+    };
+    const Case cases[] = {
+        {"the roll button", [] { return rollButton; }, mainWindow, rollButton},
+        {"the main window", [] { return mainWindow; }, mainWindow, mainWindow},
+        {"the history box", [] { return historyEdit; }, historyEdit, historyEdit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFocus(c.focus());
+        ASSERT_EQ(c.focus(), GetFocus());
+        SpeechRecorder rec;
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_SPACE, 0);
+        ASSERT_TRUE(PumpUntil([] { return oracleState.rolling == 1; }, 5000));
+        EXPECT_EQ(c.during, GetFocus()) << "the focus during the roll";
+        EXPECT_FALSE(IsWindowEnabled(rollButton));
+        ASSERT_TRUE(PumpUntil(RollDone, 10000));
+        EXPECT_EQ(c.after, GetFocus()) << "the focus after the roll";
+        const std::vector<SpeechCall> label = rec.For(answerLabel);
+        ASSERT_EQ(3u, label.size());
+        EXPECT_EQ(c.during, label[0].focus) << "the focus when \"Rolling...\" was set";
+        EXPECT_EQ(c.after, label[1].focus) << "the focus when the answer was set";
+        EXPECT_EQ(c.after, label[2].focus) << "the focus when the answer was told";
+    }
+}
+
+// The same face twice running: the second result is told as any other, its
+// text set again and its one event raised.
+static NTSTATUS WINAPI SeventeenAlways(BCRYPT_ALG_HANDLE, PUCHAR buffer, ULONG size, ULONG) {
+    const uint32_t seventeen = 16;  // face index 16, below every rejected draw
+    memcpy(buffer, &seventeen, size < sizeof seventeen ? size : sizeof seventeen);
+    return 0;
+}
+
+TEST_F(Speech, ARepeatedFaceIsToldAgain) {
+    void** slot = FindImportSlot("bcrypt.dll", "BCryptGenRandom");
+    ASSERT_NE(nullptr, slot) << "this executable does not import BCryptGenRandom";
+    ImportPatch draw(slot, (void*)SeventeenAlways);
+    for (int roll = 0; roll < 2; ++roll) {
+        SCOPED_TRACE(roll);
+        SpeechRecorder rec;
+        SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(IDC_ROLL, BN_CLICKED), (LPARAM)rollButton);
+        ASSERT_TRUE(PumpUntil(RollDone, 10000));
+        EXPECT_EQ(16, oracleState.face);
+        ExpectOneRollTold(rec, L"Yes, and... Face 17 of 20. Yes - and an extra opportunity opens up.");
+    }
+}
+
 // None of these changes what the label says or tells a reader anything.
 TEST_F(Speech, NothingElseIsAnnounced) {
     struct Case {
@@ -139,10 +199,10 @@ TEST_F(Speech, SilentLabelsTakeNoClickFocusOrTabStop) {
         EXPECT_EQ(HTTRANSPARENT, SendMessageW(label, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)));
         EXPECT_EQ(mainWindow, WindowFromPoint(centre)) << "the click would reach the label";
     }
-    // Tab from the sound button goes round to the question box: no label between.
+    // Tab goes question, roll, sound, history and round: no label between.
     SetFocus(soundButton);
-    HWND next = GetNextDlgTabItem(mainWindow, soundButton, FALSE);
-    EXPECT_EQ(questionEdit, next);
+    EXPECT_EQ(historyEdit, GetNextDlgTabItem(mainWindow, soundButton, FALSE));
+    EXPECT_EQ(questionEdit, GetNextDlgTabItem(mainWindow, historyEdit, FALSE));
     EXPECT_EQ(rollButton, GetNextDlgTabItem(mainWindow, questionEdit, FALSE));
     EXPECT_EQ(soundButton, GetNextDlgTabItem(mainWindow, rollButton, FALSE));
 }

@@ -43,7 +43,8 @@ TEST_F(MainWindow, CreatesTheFourControlsAndThreeSilentLabels) {
          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, body},
         {&historyCaption, 107, L"STATIC", L"Recent rolls - this session", LABEL, 0, NULL},
         {&historyEdit, 104, L"EDIT", L"Your latest 20 rolls will appear here.",
-         WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_READONLY | ES_MULTILINE, WS_EX_CLIENTEDGE, body},
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_READONLY | ES_MULTILINE,
+         WS_EX_CLIENTEDGE, body},
     };
     HWND child = GetWindow(mainWindow, GW_CHILD);
     for (const ControlCase& c : cases) {
