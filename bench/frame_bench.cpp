@@ -15,6 +15,7 @@
 #include "ui/paint_window.h"
 #include "win32/shell.h"
 #include "ui/ui_resources.h"
+#include "oracle/platform.h"
 #include "oracle/roll.h"
 
 namespace {
@@ -140,11 +141,25 @@ double TimeRepaint(HWND window) {
     return NowMs() - start;
 }
 
-// A roll's repaint request and the paints it leads to: the window has no
+// The whole client invalidated, as a tick once asked: the window has no
 // clip-children style, so its controls are invalidated and repainted with it.
-double TimeTick(HWND window) {
+double TimeWholeTick(HWND window) {
     const double start = NowMs();
     InvalidateRect(window, NULL, FALSE);
+    UpdateWindow(window);
+    GdiFlush();
+    return NowMs() - start;
+}
+
+// A tick's repaint request as the program makes it, and the paint it leads
+// to; the floor window repaints whole.
+double TimeTick(HWND window) {
+    const double start = NowMs();
+    if (window == mainWindow) {
+        PlatformInvalidate(UI_MAIN_WINDOW, UI_REPAINT_DIE);
+    } else {
+        InvalidateRect(window, NULL, FALSE);
+    }
     UpdateWindow(window);
     GdiFlush();
     return NowMs() - start;
@@ -194,7 +209,8 @@ void ShownWindowFrames(HINSTANCE instance) {
         double (*time)(HWND);
     };
     const Way ways[] = {{"PaintMainWindow shown", TimeRepaint},
-                        {"tick repaint + controls", TimeTick}};
+                        {"tick repaint, whole client + controls (before)", TimeWholeTick},
+                        {"tick repaint, the die's box (after)", TimeTick}};
     for (const Way& way : ways) {
         for (int i = 0; i < WARM_UP; ++i) {
             oracleState = kStates[shownStates[i % 3]].state;

@@ -3,6 +3,7 @@
 // released with that face.
 #include "die/paint.h"
 
+#include <math.h>
 #include <stdint.h>
 #include <wchar.h>
 
@@ -82,6 +83,90 @@ void Label(GfxDC* dc, const DieView& view, int32_t face, const DieFonts& fonts) 
                  GfxRect{x - 40, y + 27, x + 40, y + 48}, GFX_DT_CENTER);
 }
 
+// Offsets are positive: rounded half up.
+int32_t Scaled(int32_t v, double scale) { return static_cast<int32_t>(v * scale + 0.5); }
+
+// Whether a point lies inside the triangle by at least `inset` pixels on
+// every side, whichever way round its corners go.
+bool Inside(const GfxPoint c[3], double x, double y, double inset) {
+    const double area = static_cast<double>(c[1].x - c[0].x) * (c[2].y - c[0].y) -
+                        static_cast<double>(c[1].y - c[0].y) * (c[2].x - c[0].x);
+    if (area == 0.0) return false;
+    for (int k = 0; k < 3; ++k) {
+        const GfxPoint& a = c[k];
+        const GfxPoint& b = c[(k + 1) % 3];
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double cross = dx * (y - a.y) - dy * (x - a.x);
+        if ((area > 0.0 ? cross : -cross) < inset * sqrt(dx * dx + dy * dy)) return false;
+    }
+    return true;
+}
+
+// The outline's inner half lies inside the face: a text keeps clear of it.
+const double OUTLINE_INSET = 1.0;
+
+// Whether a text's ink lies whole within its rectangle and its face.
+bool Fits(GfxObject font, const wchar_t* text, const GfxRect& rect, unsigned flags,
+          const GfxPoint corners[3], DieTextInk ink) {
+    GfxRect box;
+    ink(font, text, rect, flags, &box);
+    if (box.right <= box.left || box.bottom <= box.top) return false;
+    if (box.left < rect.left || box.right > rect.right || box.top < rect.top ||
+        box.bottom > rect.bottom)
+        return false;
+    const double l = box.left, t = box.top, r = box.right, b = box.bottom;
+    return Inside(corners, l, t, OUTLINE_INSET) && Inside(corners, r, t, OUTLINE_INSET) &&
+           Inside(corners, l, b, OUTLINE_INSET) && Inside(corners, r, b, OUTLINE_INSET);
+}
+
+// The page's face texts, where the window's are: their anchor, and their
+// rectangles scaled with the die.
+struct WholeTexts {
+    wchar_t number[8];
+    GfxRect label, star, numberRect;
+};
+
+void PlaceWholeTexts(const DieView& view, int32_t face, const DieFonts& fonts, WholeTexts* out) {
+    const Vec3& centre = view.centres[face];
+    int32_t x = static_cast<int32_t>(static_cast<double>(view.centreX) + centre.x * view.scale);
+    int32_t y = static_cast<int32_t>(static_cast<double>(view.centreY) - centre.y * view.scale);
+    const double k = fonts.placeScale;
+    out->label = GfxRect{x - Scaled(100, k), y - Scaled(26, k), x + Scaled(100, k), y + Scaled(30, k)};
+    out->star = GfxRect{x - Scaled(50, k), y - Scaled(55, k), x + Scaled(50, k), y - Scaled(27, k)};
+    out->numberRect = GfxRect{x - Scaled(40, k), y + Scaled(27, k), x + Scaled(40, k), y + Scaled(48, k)};
+    swprintf(out->number, 8, L"%d", face + 1);
+}
+
+void Corners(const DieView& view, int32_t face, GfxPoint corners[3]) {
+    for (int k = 0; k < 3; ++k) {
+        const Vec3& v = view.rotated[dieModel.faces[face].v[k]];
+        corners[k].x = view.centreX + static_cast<int32_t>(v.x * view.scale);
+        corners[k].y = view.centreY - static_cast<int32_t>(v.y * view.scale);
+    }
+}
+
+const unsigned LABEL_FLAGS = GFX_DT_CENTER | GFX_DT_VCENTER | GFX_DT_SINGLELINE;
+
+void WholeText(GfxDC* dc, GfxObject font, GfxColor colour, const wchar_t* text, GfxRect rect,
+               unsigned flags, const GfxPoint corners[3], DieTextInk ink) {
+    if (Fits(font, text, rect, flags, corners, ink)) GfxDrawTextItem(dc, font, colour, text, rect, flags);
+}
+
+// The page's labels: the same three texts, their places scaled with the die,
+// each left out unless it fits whole.
+void WholeLabel(GfxDC* dc, const DieView& view, int32_t face, const DieFonts& fonts,
+                const GfxPoint corners[3]) {
+    WholeTexts t;
+    PlaceWholeTexts(view, face, fonts, &t);
+    WholeText(dc, fonts.label, GfxRgb(250, 250, 245), kOutcomes[face].label, t.label, LABEL_FLAGS,
+              corners, fonts.wholeOnly);
+    WholeText(dc, fonts.label, GfxRgb(255, 255, 255), STAR_TEXT, t.star, GFX_DT_CENTER, corners,
+              fonts.wholeOnly);
+    WholeText(dc, fonts.number, GfxRgb(230, 230, 227), t.number, t.numberRect, GFX_DT_CENTER,
+              corners, fonts.wholeOnly);
+}
+
 }  // namespace
 
 void PaintDie(GfxDC* dc, const DieView& view, const DieFonts& fonts) {
@@ -91,11 +176,7 @@ void PaintDie(GfxDC* dc, const DieView& view, const DieFonts& fonts) {
         if (z <= 0.0) continue;
 
         GfxPoint corners[3];
-        for (int k = 0; k < 3; ++k) {
-            const Vec3& v = view.rotated[dieModel.faces[face].v[k]];
-            corners[k].x = view.centreX + static_cast<int32_t>(v.x * view.scale);
-            corners[k].y = view.centreY - static_cast<int32_t>(v.y * view.scale);
-        }
+        Corners(view, face, corners);
 
         // The outline is drawn unclipped so its wide line straddles the edges.
         FillAndOutline(dc, corners, z);
@@ -107,8 +188,24 @@ void PaintDie(GfxDC* dc, const DieView& view, const DieFonts& fonts) {
         GfxDeleteObject(region);
 
         Speckle(dc, corners, face);
-        if (z > LABEL_MIN_Z) Label(dc, view, face, fonts);
+        if (z > LABEL_MIN_Z) {
+            if (fonts.wholeOnly) {
+                WholeLabel(dc, view, face, fonts, corners);
+            } else {
+                Label(dc, view, face, fonts);
+            }
+        }
 
         GfxRestoreDC(dc, saved);
     }
+}
+
+bool DieRestLabelFits(const DieView& view, int32_t face, const DieFonts& fonts) {
+    if (!fonts.wholeOnly) return false;
+    GfxPoint corners[3];
+    Corners(view, face, corners);
+    WholeTexts t;
+    PlaceWholeTexts(view, face, fonts, &t);
+    return Fits(fonts.label, kOutcomes[face].label, t.label, LABEL_FLAGS, corners, fonts.wholeOnly) &&
+           Fits(fonts.number, t.number, t.numberRect, GFX_DT_CENTER, corners, fonts.wholeOnly);
 }

@@ -29,4 +29,12 @@ void PlatformEnableWindow(UiWindow window, int enable);
 void PlatformSetTimer(UiWindow window, uintptr_t id, unsigned ms);
 void PlatformKillTimer(UiWindow window, uintptr_t id);
 void PlatformMessageBeep(unsigned type);
-void PlatformInvalidate(UiWindow window);
+// What a repaint request covers: a roll's tick moves only the die, and its
+// start and end change the answer's texts too. Windows repaints no more, so
+// the controls over the frame are left alone; the page tells by itself.
+enum UiRepaint {
+    UI_REPAINT_WHOLE,
+    UI_REPAINT_DIE,
+    UI_REPAINT_DIE_AND_ANSWER,
+};
+void PlatformInvalidate(UiWindow window, UiRepaint what = UI_REPAINT_WHOLE);

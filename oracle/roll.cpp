@@ -46,7 +46,7 @@ void StartRoll() {
     oracleState.tick = 0;
     PlatformEnableWindow(UI_ROLL_BUTTON, 0);
     PlatformSetTimer(UI_MAIN_WINDOW, ROLL_TIMER_ID, ROLL_TICK_MS);
-    PlatformInvalidate(UI_MAIN_WINDOW);
+    PlatformInvalidate(UI_MAIN_WINDOW, UI_REPAINT_DIE_AND_ANSWER);
 }
 
 void OnRollTimer() {
@@ -58,7 +58,7 @@ void OnRollTimer() {
         PlatformMessageBeep(ORACLE_MB_OK);
     }
     if (oracleState.tick < ROLL_TICKS) {
-        PlatformInvalidate(UI_MAIN_WINDOW);
+        PlatformInvalidate(UI_MAIN_WINDOW, UI_REPAINT_DIE);
         return;
     }
     PlatformKillTimer(UI_MAIN_WINDOW, ROLL_TIMER_ID);
@@ -66,7 +66,7 @@ void OnRollTimer() {
     oracleState.hasResult = 1;
     PlatformEnableWindow(UI_ROLL_BUTTON, 1);
     PushHistory();
-    PlatformInvalidate(UI_MAIN_WINDOW);
+    PlatformInvalidate(UI_MAIN_WINDOW, UI_REPAINT_DIE_AND_ANSWER);
 }
 
 const wchar_t SOUND_OFF_TEXT[] = L"Sound: Off";

@@ -104,9 +104,11 @@ echo "Median time of one frame, in the same run as its floor: back buffer compat
 echo "the screen's DC, one FillRect, one BitBlt, release (ComposeFrame takes the FillRect's"
 echo "place). 150 frames per row, interleaved with 150 floor frames. PaintMainWindow shown:"
 echo "the paint handler on the visible main window (controls not repainted), against a"
-echo "window whose WM_PAINT is the floor frame. Tick repaint + controls: what a roll's"
-echo "repaint request costs, InvalidateRect and UpdateWindow; the main window has no"
-echo "clip-children style, so its four controls repaint with it (the floor window has none)."
+echo "window whose WM_PAINT is the floor frame. Tick repaint: what a roll's repaint"
+echo "request costs, the invalidation and UpdateWindow, against the floor window repainted"
+echo "whole. Before: the whole client invalidated, as ticks once did; the main window has"
+echo "no clip-children style, so its four controls repaint with it. After: the program's"
+echo "own request for a tick, the die's box less the controls."
 echo
 "$WINE" "$FRAMES" 2>/dev/null | tr -d '\r'
 echo

@@ -41,6 +41,8 @@ const int32_t MIN_DIE = 180;
 // anyway: the die may then be large enough for its labels.
 const int32_t SCROLLED_DIE = 260;
 const int32_t MAX_DIE = 440;
+// Below a short phone's roll button, to the screen's foot.
+const int32_t SHORT_SCREEN_FOOT = 12;
 // The guidance lines the fitted arrangement keeps beside the die at the least.
 const int32_t FITTED_GUIDANCE_LINES = 4;
 
@@ -55,23 +57,35 @@ void FitDie(FrameLayout& f, int32_t l, int32_t t, int32_t r, int32_t b) {
 }
 
 // The answer, the question and the roll button, from y down in a column from
-// l to r; returns the bottom of the roll button.
-int32_t AnswerAndRoll(FrameLayout& f, int32_t l, int32_t r, int32_t y) {
+// l to r; returns the bottom of the last of them. With shortScreen the face
+// line and the guidance come after the roll button, not before the question.
+int32_t AnswerAndRoll(FrameLayout& f, int32_t l, int32_t r, int32_t y, bool shortScreen = false) {
     const int32_t w = r - l;
     const int32_t headlineLines = w < ONE_LINE_HEADLINE ? 2 : 1;
     const unsigned wrap = headlineLines > 1 ? GFX_DT_WORDBREAK : 0;
+    const int32_t guidanceH = LinesFor(GUIDANCE_WIDTH, w, 4) * BODY_LINE;
     f.headline = FrameTextAt(l, y, r, y + headlineLines * HEADLINE_LINE, wrap);
     y = f.headline.rect.bottom + 2;
-    f.faceLine = FrameTextAt(l, y, r, y + SMALL_LINE + 4);
-    y = f.faceLine.rect.bottom + 6;
-    f.guidance = FrameTextAt(l, y, r, y + LinesFor(GUIDANCE_WIDTH, w, 4) * BODY_LINE, GFX_DT_WORDBREAK);
-    y = f.guidance.rect.bottom + 10;
+    if (!shortScreen) {
+        f.faceLine = FrameTextAt(l, y, r, y + SMALL_LINE + 4);
+        y = f.faceLine.rect.bottom + 6;
+        f.guidance = FrameTextAt(l, y, r, y + guidanceH, GFX_DT_WORDBREAK);
+        y = f.guidance.rect.bottom + 10;
+    }
     f.questionCaption = FrameTextAt(l, y, r, y + SMALL_LINE + 4);
     y = f.questionCaption.rect.bottom + 2;
     f.controls.question = ControlRect{l, y, w, TOUCH_H};
     y += TOUCH_H + 12;
     f.controls.roll = ControlRect{l, y, w, ROLL_H};
-    return y + ROLL_H;
+    y += ROLL_H;
+    if (shortScreen) {
+        y += 12;
+        f.faceLine = FrameTextAt(l, y, r, y + SMALL_LINE + 4);
+        y = f.faceLine.rect.bottom + 6;
+        f.guidance = FrameTextAt(l, y, r, y + guidanceH, GFX_DT_WORDBREAK);
+        y = f.guidance.rect.bottom;
+    }
+    return y;
 }
 
 int32_t FooterHeight(int32_t w) { return LinesFor(FOOTER_WIDTH, w - FOOTER_BREAK_SLACK, 4) * SMALL_LINE; }
@@ -120,7 +134,20 @@ FrameLayout Column(int32_t w, int32_t h) {
     int32_t side = h - dieTop - below;
     const int32_t most = colW < MAX_DIE ? colW : MAX_DIE;
     if (side > most) side = most;
-    if (side < MIN_DIE) side = most < SCROLLED_DIE ? most : SCROLLED_DIE;
+    // A short phone: with the face line and the guidance after the roll
+    // button, a die of at least half the screen's width (on which the rolled
+    // face shows its number), the headline and the roll button fit the first
+    // screen, the button at its foot within the thumb's reach, so a tap needs
+    // no scroll and the whole tumble stays in view.
+    bool shortScreen = false;
+    if (side < MIN_DIE) {
+        AnswerAndRoll(f, l, r, 0, true);
+        const int32_t rollBottom = f.controls.roll.y + f.controls.roll.h;
+        int32_t shortSide = h - dieTop - 4 - rollBottom - SHORT_SCREEN_FOOT;
+        if (shortSide > most) shortSide = most;
+        shortScreen = shortSide * 2 >= w;
+        side = shortScreen ? shortSide : most < SCROLLED_DIE ? most : SCROLLED_DIE;
+    }
     // A tall screen (an upright tablet) holds the history too. What it has
     // beyond that, the die and the history share: the die grows by half of
     // it, up to the column's width, and the history box takes the rest.
@@ -128,9 +155,9 @@ FrameLayout Column(int32_t w, int32_t h) {
     if (whole > side) side += (whole - side) / 2;
     if (side > colW) side = colW;
     FitDie(f, l, dieTop, r, dieTop + side);
-    const int32_t rollBottom = AnswerAndRoll(f, l, r, dieTop + side + 4);
+    const int32_t answerBottom = AnswerAndRoll(f, l, r, dieTop + side + 4, shortScreen);
 
-    const int32_t bottom = HistoryAndFooter(f, l, r, rollBottom + 24, h);
+    const int32_t bottom = HistoryAndFooter(f, l, r, answerBottom + 24, h);
     f.w = w;
     f.h = bottom > h ? bottom : h;
     return f;

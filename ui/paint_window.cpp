@@ -40,7 +40,8 @@ void SetRollHint(RollHint hint) { rollHint = hint; }
 
 DiePose OraclePose() { return DiePose{oracleState.face, oracleState.rolling, oracleState.tick}; }
 
-void ComposeFrameAt(GfxDC* back, const FrameLayout& f, const DiePose& pose) {
+void ComposeFrameAt(GfxDC* back, const FrameLayout& f, const DiePose& pose,
+                    const DieFonts* dieFonts) {
     const GfxRect client = {0, 0, f.w, f.h};
 
     GfxFillRect(back, &client, uiResources.backgroundBrush);
@@ -50,7 +51,7 @@ void ComposeFrameAt(GfxDC* back, const FrameLayout& f, const DiePose& pose) {
 
     PaintDie(back,
              ComputeDieViewAt(pose.face, pose.rolling, pose.tick, f.dieScale, f.dieX, f.dieY),
-             UiDieFonts());
+             dieFonts ? *dieFonts : UiDieFonts());
 
     wchar_t faceLine[FACE_LINE_CHARS];
     const wchar_t* headline = HeadlineText(oracleState);
@@ -71,7 +72,8 @@ void ComposeFrame(GfxDC* back, int32_t w, int32_t h) {
     ComposeFrameAt(back, ComputeFrameLayout(w, h), OraclePose());
 }
 
-void PaintFrame(GfxWindow* window, const FrameLayout* layout, const DiePose& pose) {
+void PaintFrame(GfxWindow* window, const FrameLayout* layout, const DiePose& pose,
+                const DieFonts* dieFonts) {
     GfxPaint paint;
     GfxDC* windowDc = GfxBeginPaint(window, &paint);
     GfxRect client;
@@ -85,9 +87,9 @@ void PaintFrame(GfxWindow* window, const FrameLayout* layout, const DiePose& pos
     GfxObject keptBitmap = GfxSelectObject(back, frame);
 
     if (layout) {
-        ComposeFrameAt(back, *layout, pose);
+        ComposeFrameAt(back, *layout, pose, dieFonts);
     } else {
-        ComposeFrameAt(back, ComputeFrameLayout(w, h), pose);
+        ComposeFrameAt(back, ComputeFrameLayout(w, h), pose, dieFonts);
     }
 
     GfxBitBlt(windowDc, 0, 0, w, h, back, 0, 0, GFX_SRCCOPY);

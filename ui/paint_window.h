@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "die/paint.h"
 #include "gfx/gfx.h"
 #include "ui/layout.h"
 
@@ -25,7 +26,10 @@ DiePose OraclePose();
 void PaintMainWindow(GfxWindow* window);
 // A frame of the given arrangement (or, without one, the desktop arrangement
 // for the client area), its die in the given pose.
-void PaintFrame(GfxWindow* window, const FrameLayout* layout, const DiePose& pose);
+// The die's texts are the window's (UiDieFonts) unless dieFonts is given.
+void PaintFrame(GfxWindow* window, const FrameLayout* layout, const DiePose& pose,
+                const DieFonts* dieFonts = nullptr);
 // Everything of one frame but the memory context and the closing copy: any device context of w x h.
 void ComposeFrame(GfxDC* dc, int32_t w, int32_t h);
-void ComposeFrameAt(GfxDC* dc, const FrameLayout& layout, const DiePose& pose);
+void ComposeFrameAt(GfxDC* dc, const FrameLayout& layout, const DiePose& pose,
+                    const DieFonts* dieFonts = nullptr);

@@ -53,4 +53,6 @@ extern const wchar_t QUESTION_BOX_NAME[];
 extern const wchar_t HISTORY_BOX_NAME[];
 
 // The die painter's fonts, from the shared ones.
-inline DieFonts UiDieFonts() { return DieFonts{uiResources.bodyFont, uiResources.smallFont}; }
+inline DieFonts UiDieFonts() {
+    return DieFonts{uiResources.bodyFont, uiResources.smallFont, nullptr, 1.0};
+}

@@ -1,7 +1,11 @@
 // The page's controls as the core's windows: placed, read, written and enabled
 // by it; the keyboard's Space rule, the clicks, the live region and the error
 // dialog. The Tab order is the document's: question, roll, sound, history.
-import { wasm, values, readText, writeText, cssColour } from './core.js';
+import { wasm, values, readText, writeText, cssColour, int32s } from './core.js';
+
+// Where oracle_layout gives the die's extent: after the arrangement, the
+// frame's size and eight text rectangles.
+const DIE_EXTENT = 3 + 8 * 4;
 
 // session hears of each roll's draw and each switch of the sound.
 export function createControls(sound, session) {
@@ -28,11 +32,25 @@ export function createControls(sound, session) {
   }
   const errorDialog = $('error');
 
+  // The whole tumble in view: where the die is not whole on the screen as a
+  // roll starts (a short landscape phone, a page scrolled on), the page
+  // scrolls the least that brings it in, if it fits the screen at all.
+  function dieInView() {
+    const die = int32s(wasm.oracle_layout(), values.LAYOUT_INTS).subarray(DIE_EXTENT, DIE_EXTENT + 4);
+    const [top, bottom] = [die[1], die[3]];
+    const seen = document.scrollingElement;
+    const height = window.visualViewport?.height ?? innerHeight;
+    if (bottom - top > height) return;
+    if (top < seen.scrollTop) window.scrollTo({ top, behavior: 'instant' });
+    else if (bottom > seen.scrollTop + height) window.scrollTo({ top: bottom - height, behavior: 'instant' });
+  }
+
   // A roll asked for by the user: the gesture also wakes the sound.
   function requestRoll() {
     const wasRolling = wasm.oracle_rolling();
     wasm.oracle_roll();
     if (wasRolling || !wasm.oracle_rolling()) return;
+    dieInView();
     showAnswer();
     session.rollStarted();
     // Sound kept on from an earlier page of the session is made in this gesture.

@@ -491,4 +491,14 @@ void GfxSelectClipRgn(GfxDC* dc, GfxObject region) {
     s.clipCount = region->count;
 }
 
+void WebTextInk(GfxObject font, const wchar_t* text, const GfxRect& rect, unsigned flags,
+                GfxRect* ink) {
+    int32_t box[4] = {0, 0, 0, 0};
+    if (font && font->kind == KIND_FONT && text && text[0]) {
+        JsGfxTextInk(text, (int32_t)wcslen(text), rect.left, rect.top, rect.right, rect.bottom,
+                     flags, font->font, box);
+    }
+    *ink = GfxRect{box[0], box[1], box[2], box[3]};
+}
+
 GfxWindow* WebMainWindow() { return &mainWindow; }

@@ -14,5 +14,8 @@ int32_t WebFontId(GfxObject font);
 // The box the next frames repaint, where nothing else has changed since the
 // last frame; null: the whole frame. A frame whose canvas was cleared is whole.
 void WebPaintOnly(const GfxRect* box);
+// Where a text's ink would lie on the canvas (the die painter's DieTextInk).
+void WebTextInk(GfxObject font, const wchar_t* text, const GfxRect& rect, unsigned flags,
+                GfxRect* ink);
 // The one window the shell paints.
 GfxWindow* WebMainWindow();

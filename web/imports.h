@@ -40,6 +40,11 @@ ORACLE_IMPORT(gfx_polygon) void JsGfxPolygon(const int32_t* xy, int32_t count, i
                                               int32_t pen, int32_t penWidth);
 ORACLE_IMPORT(gfx_runs) void JsGfxRuns(const int32_t* xywh, int32_t count, int32_t colour);
 ORACLE_IMPORT(gfx_clip) void JsGfxClip(const int32_t* xy, int32_t count);
+// Where the ink of that text would lie, drawn as gfx_text draws it, measured at
+// the device pixel ratio: left, top, right, bottom in CSS pixels, rounded outward.
+ORACLE_IMPORT(gfx_text_ink) void JsGfxTextInk(const wchar_t* text, int32_t length, int32_t l,
+                                               int32_t t, int32_t r, int32_t b, uint32_t flags,
+                                               int32_t font, int32_t* ink);
 ORACLE_IMPORT(gfx_text) void JsGfxText(const wchar_t* text, int32_t length, int32_t l, int32_t t,
                                         int32_t r, int32_t b, uint32_t flags, int32_t font,
                                         int32_t colour);

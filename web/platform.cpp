@@ -43,7 +43,9 @@ void PlatformMessageBeep(unsigned type) {
     JsMessageBeep();
 }
 
-void PlatformInvalidate(UiWindow window) {
+// The shell repaints only the die's box when nothing else changed.
+void PlatformInvalidate(UiWindow window, UiRepaint what) {
     (void)window;
+    (void)what;
     JsInvalidate();
 }

@@ -9,6 +9,8 @@
 #include "ui/paint_window.h"
 #include "ui/ui_resources.h"
 #include "die/model.h"
+#include "die/paint.h"
+#include "die/view.h"
 #include "oracle/history.h"
 #include "oracle/outcome.h"
 #include "oracle/platform.h"
@@ -89,6 +91,51 @@ const wchar_t* OracleHistoryBoxName() { return HISTORY_BOX_NAME; }
 namespace {
 
 FrameLayout pageLayout = ComputeFrameLayout(MIN_TRACK_WIDTH, MIN_TRACK_HEIGHT);
+
+// The die of the Windows window at its first size (the client area of 1004 x
+// 701 on Windows 10), whose texts are the fonts' own size.
+const double WINDOW_DIE_SCALE = DieScaleFor(1004, 701);
+// The smallest the page's die texts get.
+const int32_t LEAST_DIE_TEXT_PX = 10;
+// The page's die draws only texts that fit whole; on a die smaller than the
+// window's they shrink with it.
+DieFonts pageDieFonts = {};
+
+int32_t ScaledPx(const UiFontSpec& spec, double k) {
+    int32_t px = static_cast<int32_t>(-spec.height * k + 0.5);
+    if (px < LEAST_DIE_TEXT_PX) px = LEAST_DIE_TEXT_PX;
+    return px > -spec.height ? -spec.height : px;
+}
+
+void MakeDieFonts(const UiFontSpec& label, int32_t labelPx, const UiFontSpec& number, int32_t numberPx) {
+    if (pageDieFonts.label) GfxDeleteObject(pageDieFonts.label);
+    if (pageDieFonts.number) GfxDeleteObject(pageDieFonts.number);
+    pageDieFonts.wholeOnly = WebTextInk;
+    pageDieFonts.label = WebCreateFont(-labelPx, label.weight, label.face);
+    pageDieFonts.number = WebCreateFont(-numberPx, number.weight, number.face);
+}
+
+// The die's texts for the die of this layout: the window's sizes and places
+// scaled with the die, and the sizes smaller still while some face at rest
+// would not show its whole label and number.
+void SizeDieFonts(const FrameLayout& f) {
+    double k = f.dieScale / WINDOW_DIE_SCALE;
+    if (k > 1.0) k = 1.0;
+    pageDieFonts.placeScale = k;
+    int32_t labelPx = ScaledPx(BODY_FONT, k);
+    int32_t numberPx = ScaledPx(SMALL_FONT, k);
+    for (;;) {
+        MakeDieFonts(BODY_FONT, labelPx, SMALL_FONT, numberPx);
+        bool all = true;
+        for (int32_t face = 0; face < FACE_COUNT && all; ++face) {
+            all = DieRestLabelFits(ComputeDieViewAt(face, 0, ROLL_TICKS, f.dieScale, f.dieX, f.dieY),
+                                   face, pageDieFonts);
+        }
+        if (all || (labelPx <= LEAST_DIE_TEXT_PX && numberPx <= LEAST_DIE_TEXT_PX)) return;
+        if (labelPx > LEAST_DIE_TEXT_PX) labelPx -= 1;
+        if (numberPx > LEAST_DIE_TEXT_PX) numberPx -= 1;
+    }
+}
 int32_t reducedMotion = 0;
 // The face the die showed before the roll that runs: without motion the die
 // keeps it until the result, so it never shows the answer early.
@@ -119,6 +166,7 @@ bool OnlyTheDieMoved(int32_t rolling, const wchar_t* headline, const wchar_t* fa
 // controls and repaint everything.
 void OracleSize(int32_t w, int32_t h) {
     pageLayout = ComputePageLayout(w, h);
+    SizeDieFonts(pageLayout);
     shown.valid = 0;
     WebSetClientSize(pageLayout.w, pageLayout.h);
     JsFrameSize(pageLayout.w, pageLayout.h);
@@ -151,7 +199,8 @@ void OraclePaint() {
     const wchar_t* faceLine = FaceLineText(oracleState, faceBuffer);
     const GfxRect die = DieExtent(pageLayout);
     WebPaintOnly(OnlyTheDieMoved(rolling, headline, faceLine, guidance) ? &die : nullptr);
-    PaintFrame(WebMainWindow(), &pageLayout, pose);
+    if (!pageDieFonts.wholeOnly) SizeDieFonts(pageLayout);
+    PaintFrame(WebMainWindow(), &pageLayout, pose, &pageDieFonts);
     shown.valid = 1;
     shown.headline = headline;
     shown.guidance = guidance;

@@ -176,5 +176,5 @@ export function createSurface(frame) {
     },
   };
 
-  return { ctx, imports, prepare, restored: () => { blank = true; }, setRatio: (r) => { dpr = r; }, fill, font, forget, clipPending, clipFor };
+  return { ctx, imports, prepare, restored: () => { blank = true; }, setRatio: (r) => { dpr = r; }, ratio: () => dpr, fill, font, forget, clipPending, clipFor };
 }

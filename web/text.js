@@ -1,6 +1,6 @@
 // Text on the drawing surface, as GDI's DrawText places it: fonts and their
 // cells, word wrap, centring, and cutting to the rectangle.
-import { readText, values } from './core.js';
+import { int32s, readText, values } from './core.js';
 
 // The fonts the core asks for, then close ones most systems have.
 const FONT_FALLBACKS = {
@@ -119,14 +119,53 @@ export function createText(surface) {
     surface.forget();
   }
 
+  // The ink of one line as drawText places it, measured in the font at the
+  // size the canvas draws it (device pixels), in layout pixels rounded outward.
+  // The ratio is the one the next frame is drawn at, which the core may ask
+  // about before that frame sizes the canvas.
+  const inks = new Map();
+  function textInk(ptr, length, l, t, r, b, flags, fontId, out) {
+    const f = font(fontId);
+    const s = readText(ptr, length);
+    const ratio = surface.ratio();
+    const key = `${f.css}\u0000${ratio}\u0000${s}`;
+    let m = inks.get(key);
+    if (m === undefined) {
+      ctx.save();
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.font = `${f.weight} ${f.em * ratio}px ${f.family}`;
+      const d = ctx.measureText(s);
+      ctx.restore();
+      surface.forget();
+      m = { left: -d.actualBoundingBoxLeft / ratio, right: d.actualBoundingBoxRight / ratio,
+            ascent: d.actualBoundingBoxAscent / ratio, descent: d.actualBoundingBoxDescent / ratio };
+      if (inks.size > 1024) inks.clear();
+      inks.set(key, m);
+    }
+    const { ascent, cell } = f.metrics;
+    const lw = measure(f, s);
+    const x = (flags & values.DT_CENTER) ? l + Math.trunc((r - l - lw) / 2) : l;
+    let top = t;
+    if ((flags & values.DT_SINGLELINE) && (flags & values.DT_VCENTER)) top = t + Math.trunc((b - t - cell) / 2);
+    const base = top + ascent;
+    // Smoothing touches a device pixel more on every side.
+    const fringe = 1 / ratio;
+    const box = int32s(out, 4);
+    box[0] = Math.floor(x + m.left - fringe);
+    box[1] = Math.floor(base - m.ascent - fringe);
+    box[2] = Math.ceil(x + m.right + fringe);
+    box[3] = Math.ceil(base + m.descent + fringe);
+  }
+
   const imports = {
     gfx_font: (id, height, weight, facePtr) => {
       const face = readText(facePtr, -1);
       const em = Math.abs(height);
-      fonts[id] = { css: `${weight} ${em}px ${FONT_FALLBACKS[face] || `"${face}", sans-serif`}`,
-                    em, metrics: null };
+      const family = FONT_FALLBACKS[face] || `"${face}", sans-serif`;
+      fonts[id] = { css: `${weight} ${em}px ${family}`, em, weight, family, metrics: null };
     },
     gfx_text: drawText,
+    gfx_text_ink: textInk,
   };
 
   return { imports, warm, fontCss: (id) => (fonts[id] || fonts[0]).css };

@@ -3,6 +3,7 @@
 
 #include "win32/shell.h"
 #include "oracle/platform.h"
+#include "ui/layout.h"
 
 static_assert(ORACLE_MB_OK == MB_OK && ORACLE_MB_ICONERROR == MB_ICONERROR, "message box flags");
 
@@ -62,4 +63,44 @@ void PlatformKillTimer(UiWindow window, uintptr_t id) { KillTimer(WindowOf(windo
 
 void PlatformMessageBeep(unsigned type) { MessageBeep(type); }
 
-void PlatformInvalidate(UiWindow window) { InvalidateRect(WindowOf(window), NULL, FALSE); }
+static void AddRect(HRGN region, const RECT& r, int mode) {
+    HRGN part = CreateRectRgnIndirect(&r);
+    CombineRgn(region, region, part, mode);
+    DeleteObject(part);
+}
+
+static RECT RectOf(const GfxRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+static RECT RectOf(const ControlRect& c) { return RECT{c.x, c.y, c.x + c.w, c.y + c.h}; }
+
+HRGN RepaintRegion(UiRepaint what) {
+    RECT client;
+    GetClientRect(mainWindow, &client);
+    const FrameLayout f = ComputeFrameLayout(client.right, client.bottom);
+    HRGN region = CreateRectRgnIndirect(&client);
+    if (what == UI_REPAINT_WHOLE) return region;
+    SetRectRgn(region, 0, 0, 0, 0);
+    AddRect(region, RectOf(DieExtent(f)), RGN_OR);
+    if (what == UI_REPAINT_DIE_AND_ANSWER) {
+        AddRect(region, RectOf(f.headline.rect), RGN_OR);
+        AddRect(region, RectOf(f.faceLine.rect), RGN_OR);
+        AddRect(region, RectOf(f.guidance.rect), RGN_OR);
+    }
+    // The window has no clip-children style (the silent labels lie over painted
+    // text): a control under the region would be painted over by the frame and
+    // then paint itself again, a flicker on every tick.
+    const ControlRect* controls[4] = {&f.controls.question, &f.controls.roll, &f.controls.sound,
+                                      &f.controls.history};
+    for (const ControlRect* c : controls) AddRect(region, RectOf(*c), RGN_DIFF);
+    return region;
+}
+
+void PlatformInvalidate(UiWindow window, UiRepaint what) {
+    if (what == UI_REPAINT_WHOLE || WindowOf(window) != mainWindow) {
+        InvalidateRect(WindowOf(window), NULL, FALSE);
+        return;
+    }
+    HRGN region = RepaintRegion(what);
+    InvalidateRgn(mainWindow, region, FALSE);
+    DeleteObject(region);
+}

@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include "oracle/platform.h"
+
 const int IDC_QUESTION = 101;
 const int IDC_ROLL = 102;
 const int IDC_SOUND = 103;
@@ -31,6 +33,9 @@ extern HWND historyCaption;
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void LayoutControls();
+// What a repaint request of the main window invalidates: the frame's parts
+// that change, less the controls (the caller deletes the region).
+HRGN RepaintRegion(UiRepaint what);
 
 struct FrameLayout;
 // The labels (win32/speech.cpp): each made just before the control it belongs

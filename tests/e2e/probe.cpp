@@ -351,6 +351,12 @@ int wmain(int argc, wchar_t** argv) {
         OutF("%ld\n", IsWindowEnabled(GetDlgItem(main, _wtoi(argv[2]))) ? 1 : 0);
         return 0;
     }
+    // Disables or enables a control, to picture it in either look.
+    if (wcscmp(cmd, L"enable") == 0 && argc > 3) {
+        EnableWindow(GetDlgItem(main, _wtoi(argv[2])), _wtoi(argv[3]) != 0);
+        SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, NULL);
+        return 0;
+    }
     // Lines of a control's text that end in CR LF, one per output line.
     if (wcscmp(cmd, L"lines") == 0 && argc > 2) {
         static wchar_t text[20000];

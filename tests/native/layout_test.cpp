@@ -180,8 +180,10 @@ const Boundary kBoundaries[] = {
     {482, 900, FRAME_COLUMN, 16, 466, 114.07843549574179, 241, 328, 140, 1060},  // the column's title on one line from 450
     {311, 900, FRAME_COLUMN, 16, 295, 71.7590158763537, 155, 289, 140, 1021},  // the headline on one line from 280
     {312, 900, FRAME_COLUMN, 16, 296, 72.021869414362328, 156, 290, 140, 982},  // the headline on one line from 280
-    {390, 597, FRAME_COLUMN, 16, 374, 66.764798654189889, 195, 280, 140, 940},  // the die at least 180, or 260 and scroll
-    {390, 598, FRAME_COLUMN, 16, 374, 45.73651561350016, 195, 240, 140, 860},  // the die at least 180, or 260 and scroll
+    {390, 534, FRAME_COLUMN, 16, 374, 66.764798654189889, 195, 280, 140, 940},  // a short phone's die half its width, or 260 and scroll
+    {390, 535, FRAME_COLUMN, 16, 374, 49.679318683629482, 195, 247, 140, 877},  // a short phone's die half its width, or 260 and scroll
+    {390, 597, FRAME_COLUMN, 16, 374, 65.97623804016402, 195, 278, 140, 939},  // the die at least 180, or the short phone's
+    {390, 598, FRAME_COLUMN, 16, 374, 45.73651561350016, 195, 240, 140, 860},  // the die at least 180, or the short phone's
     {390, 775, FRAME_COLUMN, 16, 374, 92.261591841026188, 195, 328, 140, 1037},  // the die at most the column's width
     {390, 776, FRAME_COLUMN, 16, 374, 92.524445379034802, 195, 329, 140, 1038},  // the die at most the column's width
     {390, 1038, FRAME_COLUMN, 16, 374, 92.524445379034802, 195, 329, 140, 1038},  // the history grows into a spare screen

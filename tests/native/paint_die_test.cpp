@@ -519,3 +519,59 @@ TEST_F(PaintDieTest, RecorderCatchesMisuse) {
     EXPECT_TRUE(initial == dc->state);
     EXPECT_TRUE(rec.faults.empty());
 }
+
+namespace {
+
+// A stand-in for the page's measure: ink of `inkW` x `inkH` pixels centred
+// in the text's rectangle.
+int32_t inkW = 0, inkH = 0;
+void CentredInk(GfxObject, const wchar_t*, const GfxRect& r, unsigned, GfxRect* ink) {
+    const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    *ink = GfxRect{x - inkW / 2, y - inkH / 2, x + inkW - inkW / 2, y + inkH - inkH / 2};
+}
+
+}  // namespace
+
+// With the option the page sets, a text is drawn only where its ink lies whole
+// inside its face (and its rectangle): the die at rest at the window's size,
+// with ink that fits every labelled face, that fits only the rolled face, and
+// that fits none; without the option the same die is drawn as ever.
+TEST_F(PaintDieTest, WholeTextsOnlyLeavesOutWhatDoesNotFit) {
+    const int32_t face = 8;
+    const DieView v = ComputeDieView(face, 0, 28, 1004, 701);
+    struct Case {
+        const char* what;
+        int32_t w, h;
+        size_t texts;  // drawn
+        bool rolledLabelled;
+    };
+    const Case cases[] = {
+        {"small ink: all three texts on each of the four faces", 4, 4, 12, true},
+        {"ink as wide as the rolled face's middle: its label alone", 128, 10, 1, true},
+        {"ink wider than any face: nothing", 400, 10, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGfxForTest();
+        dc = rec.MakeDC();
+        // The fonts are made anew with each reset.
+        DieFonts whole = UiDieFonts();
+        whole.wholeOnly = CentredInk;
+        inkW = c.w;
+        inkH = c.h;
+        PaintDie(dc, v, whole);
+        const std::vector<const GfxCall*> texts = rec.Calls(GfxOp::DrawText);
+        EXPECT_EQ(c.texts, texts.size());
+        bool rolled = false;
+        for (const GfxCall* t : texts) rolled = rolled || t->text == kOutcomes[face].label;
+        EXPECT_EQ(c.rolledLabelled, rolled);
+        EXPECT_EQ(c.rolledLabelled && c.texts == 12, DieRestLabelFits(v, face, whole));
+        EXPECT_TRUE(rec.faults.empty()) << rec.faults.front();
+    }
+    // The window's die: the same calls with or without a measure to hand.
+    ResetGfxForTest();
+    dc = rec.MakeDC();
+    PaintDie(dc, v, UiDieFonts());
+    EXPECT_EQ(12u, rec.Calls(GfxOp::DrawText).size());
+    EXPECT_FALSE(DieRestLabelFits(v, face, UiDieFonts()));
+}

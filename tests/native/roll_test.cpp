@@ -91,6 +91,7 @@ TEST_F(RollCycle, StartRollCallsInOrder) {
     EXPECT_EQ(45u, rec.calls[4].b);
     EXPECT_EQ(OP_INVALIDATE, rec.calls[5].op);
     EXPECT_EQ(UI_MAIN_WINDOW, rec.calls[5].window);
+    EXPECT_EQ((uint64_t)UI_REPAINT_DIE_AND_ANSWER, rec.calls[5].a) << "the answer turns to rolling";
     // State is set before the button, timer and repaint see it.
     EXPECT_EQ(1, rec.rollingAtCall[3]);
     EXPECT_EQ(13, oracleState.face);
@@ -159,6 +160,13 @@ TEST_F(RollCycle, CompletesOnTheTwentyEighthTickInOrder) {
     EXPECT_EQ(27, oracleState.tick);
     EXPECT_EQ(0, rec.Count(OP_KILL_TIMER));
     EXPECT_EQ(28, rec.Count(OP_INVALIDATE));  // start + ticks 1..27
+    // Only the die moves between the start and the end: a tick asks for no more,
+    // or Windows paints the frame over the controls and they flicker.
+    int dieOnly = 0;
+    for (const PlatformCall& call : rec.calls) {
+        if (call.op == OP_INVALIDATE && call.a == (uint64_t)UI_REPAINT_DIE) dieOnly += 1;
+    }
+    EXPECT_EQ(27, dieOnly) << "ticks 1 to 27 repaint the die alone";
 
     const size_t first = rec.calls.size();
     OnRollTimer();
@@ -175,6 +183,7 @@ TEST_F(RollCycle, CompletesOnTheTwentyEighthTickInOrder) {
     EXPECT_EQ(OP_SET_WINDOW_TEXT, c[2].op);
     EXPECT_EQ(UI_HISTORY_EDIT, c[2].window);
     EXPECT_EQ(OP_INVALIDATE, c[3].op);
+    EXPECT_EQ((uint64_t)UI_REPAINT_DIE_AND_ANSWER, c[3].a) << "the result's texts are shown";
 
     EXPECT_EQ(0, oracleState.rolling);
     EXPECT_EQ(1, oracleState.hasResult);

@@ -76,4 +76,6 @@ void PlatformKillTimer(UiWindow window, uintptr_t id) { Record(OP_KILL_TIMER, wi
 
 void PlatformMessageBeep(unsigned type) { Record(OP_MESSAGE_BEEP, UI_MAIN_WINDOW).a = type; }
 
-void PlatformInvalidate(UiWindow window) { Record(OP_INVALIDATE, window); }
+void PlatformInvalidate(UiWindow window, UiRepaint what) {
+    Record(OP_INVALIDATE, window).a = (uint64_t)what;
+}

@@ -24,7 +24,7 @@ struct PlatformCall {
     UiWindow window;
     std::wstring text;   // message box text, window text set or handed out
     std::wstring title;  // message box title
-    uint64_t a;          // enable flag, timer id, box or beep type, buffer size
+    uint64_t a;          // enable flag, timer id, box or beep type, buffer size, repaint's UiRepaint
     uint64_t b;          // timer period
 };
 

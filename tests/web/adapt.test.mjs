@@ -11,18 +11,22 @@ const suite = oracleSuite();
 
 // What a zoom level shows: each text's size in CSS and device pixels, the
 // controls' text, and the backing store against the frame.
+// The die's own texts are apart: they shrink with a smaller die, down to 10 px.
 async function shown(page, dpr) {
   const [frame] = (await takeFrames(page)).slice(-1);
-  const sizes = {};
-  for (const t of frame.texts) sizes[t.text] = fontPx(t.font);
   const layout = await readLayout(page);
+  const sizes = {};
+  const dieSizes = {};
+  const onDie = (t) => t.x >= layout.die.l && t.x <= layout.die.r && t.y >= layout.die.t && t.y <= layout.die.b &&
+    !Object.values(layout.texts).some((r) => t.x >= r.l && t.x <= r.r && t.y >= r.t && t.y <= r.b);
+  for (const t of frame.texts) (onDie(t) ? dieSizes : sizes)[t.text] = fontPx(t.font);
   const page2 = await page.evaluate(() => {
     const f = document.getElementById('frame');
     return { backing: [f.width, f.height], control: getComputedStyle(document.getElementById('roll')).fontSize };
   });
   assert.deepEqual(page2.backing, [Math.round(layout.w * dpr), Math.round(layout.h * dpr)],
     'the backing store is not at the pixel ratio: the picture would be blurred');
-  return { sizes, control: parseFloat(page2.control), arrangement: layout.arrangement };
+  return { sizes, dieSizes, control: parseFloat(page2.control), arrangement: layout.arrangement };
 }
 
 // Browser zoom on a screen of one device pixel per CSS pixel: the pixel ratio
@@ -42,6 +46,9 @@ test('zoom: at 125 % to 400 % every text is that many times as many device pixel
           assert.equal(z.sizes[text], size, `"${text}" is ${z.sizes[text]} CSS px at ${zoom * 100} %, ${size} at 100 %`);
         }
         assert.ok(Object.keys(z.sizes).length >= 8);
+        for (const [text, size] of Object.entries(z.dieSizes)) {
+          assert.ok(size >= 10 && size <= (base.dieSizes[text] ?? 18), `the die's "${text}" at ${size} CSS px at ${zoom * 100} %`);
+        }
         assert.equal(z.control, base.control, 'the controls\' text');
         console.log(`${zoom * 100} %: ${viewport.width} x ${viewport.height}, ${z.arrangement}`);
       } finally {

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite } from './harness.mjs';
-import { TITLE } from './oracle-texts.mjs';
+import { TITLE, labelOf } from './oracle-texts.mjs';
 import { DRAWING, FORCED_FACES, MANUAL_TICKS, takeDrawing, readLayout, overlaps, inside } from './recorder.mjs';
 
 const suite = oracleSuite();
@@ -532,4 +532,126 @@ for (const [arrangement, w, h, dpr] of SCREENS) {
             `${frame.filter((c) => c.op === 'gfx_polygon').length} faces, ${frame.filter((c) => c.op === 'gfx_runs').length} runs checked`);
         }
       }));
+}
+
+// The page's die draws a face's label, star or number only where it fits
+// whole inside the face. Every face at rest and every tick of a roll, at a
+// small and a large phone, a tablet and the desktop, at ratios 1, 2 and 3:
+// each text the die draws, drawn alone and uncut, puts ink only on device
+// pixels that lie whole inside its face; and at rest the rolled face shows
+// its label and its number.
+const DIE_TEXT_SCREENS = [[320, 568], [390, 844], [768, 1024], [1004, 701]];
+for (const [w, h] of DIE_TEXT_SCREENS) {
+  test(`${w} x ${h} at ratios 1, 2 and 3: the die's texts whole inside their faces, at rest and through a roll`, () =>
+    suite.with({ viewport: { width: w, height: h }, initScripts: [DRAWING, FORCED_FACES, MANUAL_TICKS] }, async (page, session) => {
+      for (const dpr of [1, 2, 3]) {
+        const seen = await suite.open({ viewport: { width: w, height: h }, deviceScaleFactor: dpr, initScripts: [DRAWING, FORCED_FACES, MANUAL_TICKS] });
+        try {
+          await drawState(seen.page, 0);
+          const labels = Array.from({ length: 20 }, (_, i) => labelOf(i));
+          const out = await seen.page.evaluate(dieTextsWhole, { labels, rolled: ROLLED });
+          assert.deepEqual(out.faults.slice(0, 5), [], `${w} x ${h} at ${dpr}: ${out.faults.length} texts not whole in their faces`);
+          assert.deepEqual(out.restMissing, [], `${w} x ${h} at ${dpr}: the rolled face's label or number left out at rest`);
+          assert.ok(out.texts > 40, `${w} x ${h} at ${dpr}: only ${out.texts} texts on the die`);
+          console.log(`${w} x ${h} at ${dpr}: ${out.frames} frames, ${out.texts} texts on the die, ink read back at ${out.pixels} device pixels, all inside their faces; ` +
+            `font sizes ${out.sizes.join(', ')}`);
+        } finally {
+          await seen.finish();
+        }
+      }
+      void page;
+      void session;
+    }));
+}
+
+// In the page: paints every face at rest and the ticks of one roll, and for
+// each text the die draws (one drawn under a face's clip) reads back its ink
+// drawn alone and uncut against the frame without texts.
+async function dieTextsWhole({ labels, rolled }) {
+  const api = await (await import('./oracle.js')).start();
+  const log = window.__drawing;
+  const ratio = devicePixelRatio;
+  const out = { faults: [], restMissing: [], frames: 0, texts: 0, pixels: 0, sizes: new Set() };
+  const inside = (tri, x, y) => {
+    const [ax, ay, bx, by, cx, cy] = tri;
+    const area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    const s = Math.sign(area);
+    for (const [px, py, qx, qy] of [[ax, ay, bx, by], [bx, by, cx, cy], [cx, cy, ax, ay]]) {
+      if (s * ((qx - px) * (y - py) - (qy - py) * (x - px)) < 0) return false;
+    }
+    return true;
+  };
+  const check = (where, rest) => {
+    // A first paint of this state, so the ones compared repaint alike (and
+    // number their texts alike).
+    api.paintNow();
+    log.frames = [];
+    log.current = [];
+    log.textOnly = -1;
+    api.paintNow();
+    const frame = log.frames.at(-1);
+    out.frames++;
+    // The texts drawn under a face's clip, with that face (GDI's pixels at
+    // their centres: the canvas's clip lies half a pixel in).
+    let clip = null;
+    const items = [];
+    for (const call of frame) {
+      if (call.op === 'gfx_clip') clip = call.points.length === 6 ? call.points.map((v) => v + 0.5) : null;
+      if (call.op === 'gfx_text' && clip) items.push({ call, clip });
+    }
+    if (rest) {
+      const texts = items.map((i) => i.call.text);
+      for (const want of [labels[rest.face], String(rest.face + 1)]) {
+        if (!texts.includes(want)) out.restMissing.push(`${where}: "${want}" (drawn: ${JSON.stringify(texts)})`);
+      }
+    }
+    const box = (c) => [Math.floor((c.l - 8) * ratio), Math.floor((c.t - 8) * ratio), Math.ceil((c.r + 8) * ratio), Math.ceil((c.b + 8) * ratio)]
+      .map((v, i) => Math.max(0, Math.min(v, i % 2 ? log.back.height : log.back.width)));
+    const plain = items.map((i) => log.read(...box(i.call)));
+    for (let n = 0; n < items.length; n++) {
+      const { call, clip: tri } = items[n];
+      out.sizes.add(Math.abs(log.fonts[call.font].height));
+      log.textOnly = call.index;
+      log.noClip = true;
+      api.paintNow();
+      const [l, t, r] = box(call);
+      const alone = log.read(...box(call));
+      const width = r - l;
+      out.texts++;
+      for (let p = 0; p < alone.length; p += 4) {
+        const d = Math.max(Math.abs(alone[p] - plain[n][p]), Math.abs(alone[p + 1] - plain[n][p + 1]), Math.abs(alone[p + 2] - plain[n][p + 2]));
+        if (d < 16) continue;
+        out.pixels++;
+        const x = l + (p / 4) % width;
+        const y = t + Math.floor(p / 4 / width);
+        const whole = [[x, y], [x + 1, y], [x, y + 1], [x + 1, y + 1]].every(([u, v]) => inside(tri, u / ratio, v / ratio));
+        if (!whole) {
+          out.faults.push(`${where}: ${JSON.stringify(call.text)} (${Math.abs(log.fonts[call.font].height)} px in ${call.l}, ${call.t}, ${call.r}, ${call.b}) ` +
+            `has ink at device pixel ${x},${y}, outside its face ${JSON.stringify(tri)}`);
+          break;
+        }
+      }
+      log.noClip = false;
+    }
+    log.textOnly = null;
+  };
+  const roll = (face) => {
+    window.__nextFaces.push(face);
+    document.getElementById('roll').click();
+  };
+  for (let face = 0; face < labels.length; face++) {
+    roll(face);
+    for (let t = 0; t < 28; t++) window.__tick();
+    check(`face ${face + 1} at rest`, { face });
+  }
+  roll(rolled);
+  for (let t = 1; t < 28; t++) {
+    window.__tick();
+    check(`tick ${t}`, null);
+  }
+  window.__tick();
+  check(`face ${rolled + 1} at rest after the roll`, { face: rolled });
+  log.frames = [];
+  out.sizes = [...out.sizes].sort((a, b) => a - b);
+  return out;
 }

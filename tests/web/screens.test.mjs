@@ -8,6 +8,7 @@ import { test } from 'node:test';
 import { oracleSuite, outFile } from './harness.mjs';
 import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout, overlaps, inside, takeFrames, fontPx } from './recorder.mjs';
 import { screenShowsCanvas } from './page.mjs';
+import { labelOf } from './oracle-texts.mjs';
 
 const suite = oracleSuite();
 
@@ -54,11 +55,12 @@ function leastSize(t, layout) {
   for (const [name, r] of Object.entries(layout.texts)) {
     if (t.x >= r.l && t.x <= r.r && t.y >= r.t && t.y <= r.b) return LEAST[name];
   }
-  return /^\d+$/.test(t.text) ? 13 : 16;
+  // The die's own texts shrink with a small die, down to 10 px.
+  return 10;
 }
 
 // Rolls every face once, ticking the core by hand, and returns the recorded
-// frames of each roll.
+// paths of each roll's frames and the texts of its last, at rest.
 async function rollEveryFace(page) {
   return page.evaluate(async () => {
     const { start } = await import('./oracle.js');
@@ -75,7 +77,8 @@ async function rollEveryFace(page) {
         window.__tick();
         api.paintNow();
       }
-      out.push(window.__oracleRecord.frames.map((f) => f.path));
+      const frames = window.__oracleRecord.frames;
+      out.push({ paths: frames.map((f) => f.path), rest: frames.at(-1).texts.map(({ text, x, y }) => ({ text, x, y })) });
     }
     window.__oracleRecord.dry = false;
     api.paintNow();
@@ -166,7 +169,13 @@ for (const [w, h, dpr, touch, arrangement] of SCREENS) {
       // core reports, and clear of the controls and (but for the window's own
       // arrangement, which the Windows program draws as it is) of every text.
       const rolls = await rollEveryFace(page);
-      rolls.forEach((paths, face) => {
+      rolls.forEach(({ paths, rest }, face) => {
+        // At rest the rolled face shows its whole label and number, however small the die.
+        const onDie = rest.filter((t) => inside({ l: t.x, t: t.y, r: t.x, b: t.y }, layout.die) &&
+          !Object.values(layout.texts).some((r) => inside({ l: t.x, t: t.y, r: t.x, b: t.y }, r))).map((t) => t.text);
+        for (const want of [labelOf(face), String(face + 1)]) {
+          assert.ok(onDie.includes(want), `face ${face + 1} at rest: "${want}" not on the die (${JSON.stringify(onDie)})`);
+        }
         assert.equal(paths.length, 29, `face ${face + 1}: a frame for the start and each tick`);
         for (const p of paths) {
           const die = { l: p.l, t: p.t, r: p.r, b: p.b };

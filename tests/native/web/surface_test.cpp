@@ -37,6 +37,10 @@ void JsSetTimer(uint32_t) {}
 void JsKillTimer() {}
 void JsMessageBeep() {}
 void JsInvalidate() {}
+void JsGfxTextInk(const wchar_t*, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t,
+                  int32_t* ink) {
+    ink[0] = ink[1] = ink[2] = ink[3] = 0;
+}
 void JsPlaceControl(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 void JsGfxFont(int32_t id, int32_t height, int32_t weight, const wchar_t* face) {
