@@ -1,12 +1,13 @@
-// The drawing surface on the page's canvas. Device contexts, their selections,
-// saved states and clip regions are kept here, as GDI keeps them; the page is
-// told only what reaches pixels, and only when it changes. The memory context
-// draws straight onto the visible canvas: a frame is drawn within one task of
-// the page, and a canvas shows only what a task left on it.
+// The drawing surface on the page's canvas; no pen styles, wide lines, opaque text or clips but triangles.
+// Device contexts, their selections, saved states and clip regions are kept here,
+// as GDI keeps them; the page is told only what reaches pixels, and only when it
+// changes. The memory context draws straight onto the visible canvas: a frame is
+// drawn within one task of the page, and a canvas shows only what a task left on it.
 #include <string.h>
 #include <wchar.h>
 
 #include "gfx/gfx.h"
+#include "ui/ui_resources.h"
 #include "web/gfx_web.h"
 #include "web/imports.h"
 
@@ -56,47 +57,67 @@ struct GfxDC {
 
 namespace {
 
-GfxObjectT objects[OBJECT_CAPACITY];
-// What a new device context holds before anything is selected.
-GfxObjectT stockPen = {KIND_PEN, 0, 1, 0, 0, 0, {}, 0};
-GfxObjectT stockBrush = {KIND_BRUSH, 0xFFFFFF, 0, 0, 0, 0, {}, 0};
-GfxObjectT stockFont = {KIND_FONT, 0, 0, 0, 0, 0, {}, 0};
-GfxObjectT stockBitmap = {KIND_BITMAP, 0, 0, 0, 1, 1, {}, 0};
-int32_t nextFontId = 1;
+// The surface's whole state: one window, its two contexts and what the page's canvas holds.
+struct Surface {
+    GfxObjectT objects[OBJECT_CAPACITY];  // every object made; KIND_FREE: a slot unused
+    // What a new device context holds before anything is selected.
+    GfxObjectT stockPen;
+    GfxObjectT stockBrush;
+    GfxObjectT stockFont;
+    GfxObjectT stockBitmap;
+    int32_t nextFontId;        // the page's id of the next font made
+    GfxWindow mainWindow;      // the one window the shell paints
+    GfxDC windowDc;            // the window's context: only copied to
+    GfxDC memoryDc;            // the one memory context, the only one that draws
+    int32_t clientW, clientH;  // the client area, in CSS pixels
+    int32_t sentClipCount;     // the clip the page's canvas has now; 0: none
+    GfxPoint sentClip[3];
+    // The box a frame repaints: asked for by the shell, and in force for the
+    // frame being drawn unless its canvas was cleared.
+    int32_t boxAsked;
+    GfxRect box;
+    int32_t boxInForce;
+    int32_t runs[RUN_CAPACITY * 4];  // pixel runs not yet sent: x, y, w, h each
+    int32_t runCount;
+    int32_t runColour;  // the runs' one colour; NO_COLOUR before the first
+};
 
-GfxWindow mainWindow;
-GfxDC windowDc;
-GfxDC memoryDc;
-int32_t clientW = 860;
-int32_t clientH = 650;
-
-// What the page's canvas currently has.
-int32_t sentClipCount = 0;
-GfxPoint sentClip[3];
-
-// The box a frame repaints: asked for by the shell, and in force for the frame
-// being drawn unless its canvas was cleared.
-int32_t boxAsked = 0;
-GfxRect box;
-int32_t boxInForce = 0;
-
-int32_t runs[RUN_CAPACITY * 4];
-int32_t runCount = 0;
-int32_t runColour = NO_COLOUR;
+Surface surface = {
+    {},
+    {KIND_PEN, 0, 1, 0, 0, 0, {}, 0},
+    {KIND_BRUSH, 0xFFFFFF, 0, 0, 0, 0, {}, 0},
+    {KIND_FONT, 0, 0, 0, 0, 0, {}, 0},
+    {KIND_BITMAP, 0, 0, 0, 1, 1, {}, 0},
+    1,
+    {},
+    {},
+    {},
+    // Until the page gives its size: the smallest window's.
+    MIN_TRACK_WIDTH,
+    MIN_TRACK_HEIGHT,
+    0,
+    {},
+    0,
+    {},
+    0,
+    {},
+    0,
+    NO_COLOUR,
+};
 
 DcState FreshState() {
     DcState s;
     memset(&s, 0, sizeof s);
-    s.pen = &stockPen;
-    s.brush = &stockBrush;
-    s.font = &stockFont;
-    s.bitmap = &stockBitmap;
+    s.pen = &surface.stockPen;
+    s.brush = &surface.stockBrush;
+    s.font = &surface.stockFont;
+    s.bitmap = &surface.stockBitmap;
     s.textColour = 0;
     return s;
 }
 
 GfxObject NewObject(int32_t kind) {
-    for (GfxObjectT& o : objects) {
+    for (GfxObjectT& o : surface.objects) {
         if (o.kind == KIND_FREE) {
             memset(&o, 0, sizeof o);
             o.kind = kind;
@@ -107,25 +128,29 @@ GfxObject NewObject(int32_t kind) {
 }
 
 void FlushRuns() {
-    if (runCount > 0) JsGfxRuns(runs, runCount, (int32_t)runColour);
-    runCount = 0;
+    if (surface.runCount > 0) {
+        JsGfxRuns(surface.runs, surface.runCount, (int32_t)surface.runColour);
+    }
+    surface.runCount = 0;
 }
 
 bool SameClip(const DcState& s) {
-    if (s.clipCount != sentClipCount) return false;
+    if (s.clipCount != surface.sentClipCount) return false;
+    const GfxPoint* sent = surface.sentClip;
     for (int32_t i = 0; i < s.clipCount; ++i) {
-        if (s.clip[i].x != sentClip[i].x || s.clip[i].y != sentClip[i].y) return false;
+        if (s.clip[i].x != sent[i].x || s.clip[i].y != sent[i].y) return false;
     }
     return true;
 }
 
 // Only the memory context draws; the window's context is only copied to.
-bool Drawable(GfxDC* dc) { return dc == &memoryDc && dc->alive; }
+bool Drawable(GfxDC* dc) { return dc == &surface.memoryDc && dc->alive; }
 
 // Whether something within l, t, r, b leaves the box being repainted untouched.
 bool Culled(int32_t l, int32_t t, int32_t r, int32_t b) {
-    return boxInForce && (r + CULL_MARGIN <= box.left || l - CULL_MARGIN >= box.right ||
-                          b + CULL_MARGIN <= box.top || t - CULL_MARGIN >= box.bottom);
+    const GfxRect& box = surface.box;
+    return surface.boxInForce && (r + CULL_MARGIN <= box.left || l - CULL_MARGIN >= box.right ||
+                                  b + CULL_MARGIN <= box.top || t - CULL_MARGIN >= box.bottom);
 }
 
 void SyncClip(const DcState& s) {
@@ -137,12 +162,12 @@ void SyncClip(const DcState& s) {
         xy[2 * i + 1] = s.clip[i].y;
     }
     JsGfxClip(xy, s.clipCount);
-    sentClipCount = s.clipCount;
-    memcpy(sentClip, s.clip, sizeof sentClip);
+    surface.sentClipCount = s.clipCount;
+    memcpy(surface.sentClip, s.clip, sizeof surface.sentClip);
 }
 
 bool IsSelected(GfxObject o) {
-    const GfxDC* dcs[2] = {&windowDc, &memoryDc};
+    const GfxDC* dcs[2] = {&surface.windowDc, &surface.memoryDc};
     for (const GfxDC* dc : dcs) {
         if (!dc->alive) continue;
         const DcState& s = dc->state;
@@ -152,11 +177,11 @@ bool IsSelected(GfxObject o) {
 }
 
 void AddRun(int32_t x, int32_t y, int32_t w, int32_t h, GfxColor colour) {
-    if ((int32_t)colour != runColour || runCount == RUN_CAPACITY) {
+    if ((int32_t)colour != surface.runColour || surface.runCount == RUN_CAPACITY) {
         FlushRuns();
-        runColour = (int32_t)colour;
+        surface.runColour = (int32_t)colour;
     }
-    int32_t* r = runs + 4 * runCount++;
+    int32_t* r = surface.runs + 4 * surface.runCount++;
     r[0] = x;
     r[1] = y;
     r[2] = w;
@@ -252,7 +277,7 @@ void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, GfxColor colour,
 GfxObject WebCreateFont(int32_t height, int32_t weight, const wchar_t* face) {
     GfxObject font = NewObject(KIND_FONT);
     if (!font) return nullptr;
-    font->font = nextFontId++;
+    font->font = surface.nextFontId++;
     JsGfxFont(font->font, height, weight, face);
     return font;
 }
@@ -260,46 +285,46 @@ GfxObject WebCreateFont(int32_t height, int32_t weight, const wchar_t* face) {
 int32_t WebFontId(GfxObject font) { return font && font->kind == KIND_FONT ? font->font : 0; }
 
 void WebPaintOnly(const GfxRect* only) {
-    boxAsked = only != nullptr;
-    if (only) box = *only;
+    surface.boxAsked = only != nullptr;
+    if (only) surface.box = *only;
 }
 
 void WebSetClientSize(int32_t w, int32_t h) {
-    clientW = w;
-    clientH = h;
+    surface.clientW = w;
+    surface.clientH = h;
 }
 
 GfxDC* GfxBeginPaint(GfxWindow* window, GfxPaint* paint) {
     (void)window;
     memset(paint, 0, sizeof *paint);
-    windowDc.alive = 1;
-    windowDc.memory = 0;
-    windowDc.state = FreshState();
-    windowDc.savedCount = 0;
-    return &windowDc;
+    surface.windowDc.alive = 1;
+    surface.windowDc.memory = 0;
+    surface.windowDc.state = FreshState();
+    surface.windowDc.savedCount = 0;
+    return &surface.windowDc;
 }
 
 void GfxEndPaint(GfxWindow* window, const GfxPaint* paint) {
     (void)window;
     (void)paint;
-    windowDc.alive = 0;
+    surface.windowDc.alive = 0;
 }
 
 void GfxGetClientRect(GfxWindow* window, GfxRect* rect) {
     (void)window;
-    *rect = GfxRect{0, 0, clientW, clientH};
+    *rect = GfxRect{0, 0, surface.clientW, surface.clientH};
 }
 
 GfxDC* GfxCreateCompatibleDC(GfxDC* dc) {
     (void)dc;
     // One memory context at a time is all a frame needs.
-    if (memoryDc.alive) return nullptr;
-    memoryDc.alive = 1;
-    memoryDc.memory = 1;
-    memoryDc.state = FreshState();
-    memoryDc.savedCount = 0;
-    memoryDc.position = GfxPoint{0, 0};
-    return &memoryDc;
+    if (surface.memoryDc.alive) return nullptr;
+    surface.memoryDc.alive = 1;
+    surface.memoryDc.memory = 1;
+    surface.memoryDc.state = FreshState();
+    surface.memoryDc.savedCount = 0;
+    surface.memoryDc.position = GfxPoint{0, 0};
+    return &surface.memoryDc;
 }
 
 GfxObject GfxCreateCompatibleBitmap(GfxDC* dc, int32_t w, int32_t h) {
@@ -312,23 +337,23 @@ GfxObject GfxCreateCompatibleBitmap(GfxDC* dc, int32_t w, int32_t h) {
 }
 
 void GfxDeleteDC(GfxDC* dc) {
-    if (!dc || dc != &memoryDc) return;
+    if (!dc || dc != &surface.memoryDc) return;
     FlushRuns();
-    memoryDc.alive = 0;
+    surface.memoryDc.alive = 0;
 }
 
 void GfxBitBlt(GfxDC* dst, int32_t x, int32_t y, int32_t w, int32_t h, GfxDC* src, int32_t sx,
                int32_t sy, uint32_t rop) {
     (void)x, (void)y, (void)w, (void)h, (void)sx, (void)sy, (void)rop;
-    if (dst != &windowDc || !Drawable(src)) return;
+    if (dst != &surface.windowDc || !Drawable(src)) return;
     FlushRuns();
     // The page's clips nest inside the box's: the last one comes off first.
-    if (sentClipCount) {
+    if (surface.sentClipCount) {
         JsGfxClip(nullptr, 0);
-        sentClipCount = 0;
+        surface.sentClipCount = 0;
     }
     JsGfxPresent();
-    boxInForce = 0;
+    surface.boxInForce = 0;
 }
 
 GfxObject GfxCreateSolidBrush(GfxColor color) {
@@ -369,12 +394,15 @@ GfxObject GfxSelectObject(GfxDC* dc, GfxObject object) {
         previous = s.bitmap;
         s.bitmap = object;
         // A new size (or pixel ratio) clears the canvas and its state, its clip included.
-        if (object != &stockBitmap) {
+        if (object != &surface.stockBitmap) {
             FlushRuns();
             const int32_t cleared = JsGfxCanvasSize(object->w, object->h);
-            if (cleared) sentClipCount = 0;
-            boxInForce = boxAsked && !cleared;
-            if (boxInForce) JsGfxBox(box.left, box.top, box.right, box.bottom);
+            if (cleared) surface.sentClipCount = 0;
+            surface.boxInForce = surface.boxAsked && !cleared;
+            if (surface.boxInForce) {
+                const GfxRect& box = surface.box;
+                JsGfxBox(box.left, box.top, box.right, box.bottom);
+            }
         }
         break;
     case KIND_REGION:
@@ -386,7 +414,7 @@ GfxObject GfxSelectObject(GfxDC* dc, GfxObject object) {
 }
 
 void GfxDeleteObject(GfxObject object) {
-    if (!object || object < objects || object >= objects + OBJECT_CAPACITY) return;
+    if (!object || object < surface.objects || object >= surface.objects + OBJECT_CAPACITY) return;
     // GDI refuses to delete what a device context still holds.
     if (IsSelected(object)) return;
     object->kind = KIND_FREE;
@@ -501,4 +529,4 @@ void WebTextInk(GfxObject font, const wchar_t* text, const GfxRect& rect, unsign
     *ink = GfxRect{box[0], box[1], box[2], box[3]};
 }
 
-GfxWindow* WebMainWindow() { return &mainWindow; }
+GfxWindow* WebMainWindow() { return &surface.mainWindow; }

@@ -1,4 +1,4 @@
-// The oracle's platform services in a page: each one a call into oracle.js.
+// The oracle's platform services in a page, each a call into oracle.js; one dialog look, one timer.
 #include "oracle/platform.h"
 #include "web/imports.h"
 

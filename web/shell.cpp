@@ -1,5 +1,5 @@
-// The web shell: what the window procedure does on Windows, as functions the
-// page calls on its events.
+// The web shell: the window procedure's work, called on the page's events; no controls, timer or sound.
+// Those the page's scripts keep, with the session across a reload.
 #include <locale.h>
 #include <stdint.h>
 #include <wchar.h>
@@ -50,6 +50,88 @@ const NamedValue kPageValues[] = {
 };
 const int32_t PAGE_VALUE_COUNT = sizeof kPageValues / sizeof kPageValues[0];
 
+// The die of the Windows window at its first size (the client area of 1004 x
+// 701 on Windows 10), whose texts are the fonts' own size.
+const double WINDOW_DIE_SCALE = DieScaleFor(1004, 701);
+// The smallest the page's die texts get.
+const int32_t LEAST_DIE_TEXT_PX = 10;
+
+// What the last frame showed beside the die. While a roll tumbles only the die
+// moves, so a frame whose texts and arrangement are the last one's repaints
+// only the die's box: the rest of the canvas already shows it.
+struct ShownFrame {
+    int32_t valid;
+    const wchar_t* headline;  // static texts
+    const wchar_t* guidance;
+    wchar_t faceLine[FACE_LINE_CHARS];
+};
+
+// The shell's whole state.
+struct Shell {
+    FrameLayout layout;  // the arrangement for the page's viewport
+    // The die's texts for that layout's die: drawn only where they fit whole,
+    // and on a die smaller than the window's shrunk with it.
+    DieFonts dieFonts;
+    int32_t reducedMotion;  // the page asks for no motion
+    // The face the die showed before the roll that runs: without motion the die
+    // keeps it until the result, so it never shows the answer early.
+    int32_t heldFace;
+    ShownFrame shown;
+    wchar_t restoredQuestion[QUESTION_CHARS];  // a kept roll's question, written by the page
+    int32_t layoutInts[ORACLE_LAYOUT_INTS];    // what OracleLayout hands the page
+    wchar_t spokenAnswer[SPOKEN_ANSWER_CHARS];  // what OracleSpokenAnswer hands the page
+};
+
+// Until the page gives its viewport: the smallest window's arrangement.
+Shell shell = {
+    ComputeFrameLayout(MIN_TRACK_WIDTH, MIN_TRACK_HEIGHT), {}, 0, START_FACE, {}, {}, {}, {},
+};
+
+int32_t ScaledPx(const UiFontSpec& spec, double k) {
+    int32_t px = static_cast<int32_t>(-spec.height * k + 0.5);
+    if (px < LEAST_DIE_TEXT_PX) px = LEAST_DIE_TEXT_PX;
+    return px > -spec.height ? -spec.height : px;
+}
+
+void MakeDieFonts(const UiFontSpec& label, int32_t labelPx, const UiFontSpec& number, int32_t numberPx) {
+    if (shell.dieFonts.label) GfxDeleteObject(shell.dieFonts.label);
+    if (shell.dieFonts.number) GfxDeleteObject(shell.dieFonts.number);
+    shell.dieFonts.wholeOnly = WebTextInk;
+    shell.dieFonts.label = WebCreateFont(-labelPx, label.weight, label.face);
+    shell.dieFonts.number = WebCreateFont(-numberPx, number.weight, number.face);
+}
+
+// The die's texts for the die of this layout: the window's sizes and places
+// scaled with the die, and the sizes smaller still while some face at rest
+// would not show its whole label and number.
+void SizeDieFonts(const FrameLayout& f) {
+    double k = f.dieScale / WINDOW_DIE_SCALE;
+    if (k > 1.0) k = 1.0;
+    shell.dieFonts.placeScale = k;
+    int32_t labelPx = ScaledPx(BODY_FONT, k);
+    int32_t numberPx = ScaledPx(SMALL_FONT, k);
+    for (;;) {
+        MakeDieFonts(BODY_FONT, labelPx, SMALL_FONT, numberPx);
+        bool all = true;
+        for (int32_t face = 0; face < FACE_COUNT && all; ++face) {
+            all = DieRestLabelFits(ComputeDieViewAt(face, 0, ROLL_TICKS, f.dieScale, f.dieX, f.dieY),
+                                   face, shell.dieFonts);
+        }
+        if (all || (labelPx <= LEAST_DIE_TEXT_PX && numberPx <= LEAST_DIE_TEXT_PX)) return;
+        if (labelPx > LEAST_DIE_TEXT_PX) labelPx -= 1;
+        if (numberPx > LEAST_DIE_TEXT_PX) numberPx -= 1;
+    }
+}
+
+void Place(UiWindow window, const ControlRect& r) { JsPlaceControl(window, r.x, r.y, r.w, r.h); }
+
+bool OnlyTheDieMoved(int32_t rolling, const wchar_t* headline, const wchar_t* faceLine,
+                     const wchar_t* guidance) {
+    const ShownFrame& shown = shell.shown;
+    return shown.valid && rolling && wcscmp(shown.headline, headline) == 0 &&
+           wcscmp(shown.guidance, guidance) == 0 && wcscmp(shown.faceLine, faceLine) == 0;
+}
+
 }  // namespace
 
 void OracleCreate() {
@@ -88,139 +170,64 @@ const wchar_t* OracleQuestionBoxName() { return QUESTION_BOX_NAME; }
 
 const wchar_t* OracleHistoryBoxName() { return HISTORY_BOX_NAME; }
 
-namespace {
-
-FrameLayout pageLayout = ComputeFrameLayout(MIN_TRACK_WIDTH, MIN_TRACK_HEIGHT);
-
-// The die of the Windows window at its first size (the client area of 1004 x
-// 701 on Windows 10), whose texts are the fonts' own size.
-const double WINDOW_DIE_SCALE = DieScaleFor(1004, 701);
-// The smallest the page's die texts get.
-const int32_t LEAST_DIE_TEXT_PX = 10;
-// The page's die draws only texts that fit whole; on a die smaller than the
-// window's they shrink with it.
-DieFonts pageDieFonts = {};
-
-int32_t ScaledPx(const UiFontSpec& spec, double k) {
-    int32_t px = static_cast<int32_t>(-spec.height * k + 0.5);
-    if (px < LEAST_DIE_TEXT_PX) px = LEAST_DIE_TEXT_PX;
-    return px > -spec.height ? -spec.height : px;
-}
-
-void MakeDieFonts(const UiFontSpec& label, int32_t labelPx, const UiFontSpec& number, int32_t numberPx) {
-    if (pageDieFonts.label) GfxDeleteObject(pageDieFonts.label);
-    if (pageDieFonts.number) GfxDeleteObject(pageDieFonts.number);
-    pageDieFonts.wholeOnly = WebTextInk;
-    pageDieFonts.label = WebCreateFont(-labelPx, label.weight, label.face);
-    pageDieFonts.number = WebCreateFont(-numberPx, number.weight, number.face);
-}
-
-// The die's texts for the die of this layout: the window's sizes and places
-// scaled with the die, and the sizes smaller still while some face at rest
-// would not show its whole label and number.
-void SizeDieFonts(const FrameLayout& f) {
-    double k = f.dieScale / WINDOW_DIE_SCALE;
-    if (k > 1.0) k = 1.0;
-    pageDieFonts.placeScale = k;
-    int32_t labelPx = ScaledPx(BODY_FONT, k);
-    int32_t numberPx = ScaledPx(SMALL_FONT, k);
-    for (;;) {
-        MakeDieFonts(BODY_FONT, labelPx, SMALL_FONT, numberPx);
-        bool all = true;
-        for (int32_t face = 0; face < FACE_COUNT && all; ++face) {
-            all = DieRestLabelFits(ComputeDieViewAt(face, 0, ROLL_TICKS, f.dieScale, f.dieX, f.dieY),
-                                   face, pageDieFonts);
-        }
-        if (all || (labelPx <= LEAST_DIE_TEXT_PX && numberPx <= LEAST_DIE_TEXT_PX)) return;
-        if (labelPx > LEAST_DIE_TEXT_PX) labelPx -= 1;
-        if (numberPx > LEAST_DIE_TEXT_PX) numberPx -= 1;
-    }
-}
-int32_t reducedMotion = 0;
-// The face the die showed before the roll that runs: without motion the die
-// keeps it until the result, so it never shows the answer early.
-int32_t heldFace = START_FACE;
-
-void Place(UiWindow window, const ControlRect& r) { JsPlaceControl(window, r.x, r.y, r.w, r.h); }
-
-// What the last frame showed beside the die. While a roll tumbles only the die
-// moves, so a frame whose texts and arrangement are the last one's repaints
-// only the die's box: the rest of the canvas already shows it.
-struct ShownFrame {
-    int32_t valid;
-    const wchar_t* headline;  // static texts
-    const wchar_t* guidance;
-    wchar_t faceLine[FACE_LINE_CHARS];
-};
-ShownFrame shown = {};
-
-bool OnlyTheDieMoved(int32_t rolling, const wchar_t* headline, const wchar_t* faceLine,
-                     const wchar_t* guidance) {
-    return shown.valid && rolling && wcscmp(shown.headline, headline) == 0 &&
-           wcscmp(shown.guidance, guidance) == 0 && wcscmp(shown.faceLine, faceLine) == 0;
-}
-
-}  // namespace
-
 // The viewport changed: pick the arrangement, size the frame, place the
 // controls and repaint everything.
 void OracleSize(int32_t w, int32_t h) {
-    pageLayout = ComputePageLayout(w, h);
-    SizeDieFonts(pageLayout);
-    shown.valid = 0;
-    WebSetClientSize(pageLayout.w, pageLayout.h);
-    JsFrameSize(pageLayout.w, pageLayout.h);
-    Place(UI_QUESTION_EDIT, pageLayout.controls.question);
-    Place(UI_ROLL_BUTTON, pageLayout.controls.roll);
-    Place(UI_SOUND_BUTTON, pageLayout.controls.sound);
-    Place(UI_HISTORY_EDIT, pageLayout.controls.history);
+    shell.layout = ComputePageLayout(w, h);
+    SizeDieFonts(shell.layout);
+    shell.shown.valid = 0;
+    WebSetClientSize(shell.layout.w, shell.layout.h);
+    JsFrameSize(shell.layout.w, shell.layout.h);
+    Place(UI_QUESTION_EDIT, shell.layout.controls.question);
+    Place(UI_ROLL_BUTTON, shell.layout.controls.roll);
+    Place(UI_SOUND_BUTTON, shell.layout.controls.sound);
+    Place(UI_HISTORY_EDIT, shell.layout.controls.history);
     PlatformInvalidate(UI_MAIN_WINDOW);
 }
 
 void OracleSetReducedMotion(int32_t on) {
-    reducedMotion = on != 0;
-    shown.valid = 0;
+    shell.reducedMotion = on != 0;
+    shell.shown.valid = 0;
     PlatformInvalidate(UI_MAIN_WINDOW);
 }
 
 void OracleSetTouchOnly(int32_t on) {
     SetRollHint(on ? ROLL_HINT_TAP : ROLL_HINT_SPACE_OR_ENTER);
-    shown.valid = 0;
+    shell.shown.valid = 0;
     PlatformInvalidate(UI_MAIN_WINDOW);
 }
 
 void OraclePaint() {
     DiePose pose = OraclePose();
     const int32_t rolling = pose.rolling;
-    if (reducedMotion && pose.rolling) pose = DiePose{heldFace, 0, 0};
+    if (shell.reducedMotion && pose.rolling) pose = DiePose{shell.heldFace, 0, 0};
     const wchar_t* headline = HeadlineText(oracleState);
     const wchar_t* guidance = GuidanceText(oracleState);
     wchar_t faceBuffer[FACE_LINE_CHARS];
     const wchar_t* faceLine = FaceLineText(oracleState, faceBuffer);
-    const GfxRect die = DieExtent(pageLayout);
+    const GfxRect die = DieExtent(shell.layout);
     WebPaintOnly(OnlyTheDieMoved(rolling, headline, faceLine, guidance) ? &die : nullptr);
-    if (!pageDieFonts.wholeOnly) SizeDieFonts(pageLayout);
-    PaintFrame(WebMainWindow(), &pageLayout, pose, &pageDieFonts);
-    shown.valid = 1;
-    shown.headline = headline;
-    shown.guidance = guidance;
-    wcsncpy(shown.faceLine, faceLine, FACE_LINE_CHARS - 1);
-    shown.faceLine[FACE_LINE_CHARS - 1] = 0;
+    if (!shell.dieFonts.wholeOnly) SizeDieFonts(shell.layout);
+    PaintFrame(WebMainWindow(), &shell.layout, pose, &shell.dieFonts);
+    shell.shown.valid = 1;
+    shell.shown.headline = headline;
+    shell.shown.guidance = guidance;
+    wcsncpy(shell.shown.faceLine, faceLine, FACE_LINE_CHARS - 1);
+    shell.shown.faceLine[FACE_LINE_CHARS - 1] = 0;
 }
 
 void OracleRoll() {
     const int32_t before = oracleState.face;
     const int32_t wasRolling = oracleState.rolling;
     StartRoll();
-    if (!wasRolling && oracleState.rolling) heldFace = before;
+    if (!wasRolling && oracleState.rolling) shell.heldFace = before;
 }
 
 // The current arrangement for the page's tests: the arrangement, the frame's
 // size, the eight text rectangles, the die's extent, then the four controls.
 const int32_t* OracleLayout() {
-    static int32_t out[ORACLE_LAYOUT_INTS];
-    const FrameLayout& f = pageLayout;
-    int32_t* p = out;
+    const FrameLayout& f = shell.layout;
+    int32_t* p = shell.layoutInts;
     *p++ = f.arrangement;
     *p++ = f.w;
     *p++ = f.h;
@@ -242,7 +249,7 @@ const int32_t* OracleLayout() {
         *p++ = c->w;
         *p++ = c->h;
     }
-    return out;
+    return shell.layoutInts;
 }
 
 void OracleToggleSound() { ToggleSound(); }
@@ -253,17 +260,13 @@ int32_t OracleFace() { return oracleState.face; }
 
 const wchar_t* OracleRollQuestion() { return rollQuestion; }
 
-namespace {
-wchar_t restoredQuestion[QUESTION_CHARS];
-}
-
 // Where the page writes a kept roll's question before oracle_restore_roll.
-wchar_t* OracleRestoreQuestion() { return restoredQuestion; }
+wchar_t* OracleRestoreQuestion() { return shell.restoredQuestion; }
 
 void OracleRestoreRoll(int32_t face) {
-    restoredQuestion[QUESTION_CHARS - 1] = L'\0';
-    RestoreRoll(face, restoredQuestion);
-    if (!oracleState.rolling) heldFace = oracleState.face;
+    shell.restoredQuestion[QUESTION_CHARS - 1] = L'\0';
+    RestoreRoll(face, shell.restoredQuestion);
+    if (!oracleState.rolling) shell.heldFace = oracleState.face;
 }
 
 void OracleFinishRoll() { FinishRoll(); }
@@ -278,6 +281,5 @@ int32_t OracleSoundOn() { return oracleState.soundOn; }
 // The answer as a screen reader hears it, for the page's live region: the
 // words the Windows program's answer label speaks.
 const wchar_t* OracleSpokenAnswer() {
-    static wchar_t spoken[SPOKEN_ANSWER_CHARS];
-    return SpokenAnswerText(oracleState, spoken);
+    return SpokenAnswerText(oracleState, shell.spokenAnswer);
 }

@@ -1,3 +1,4 @@
+// The program's entry: DPI awareness, COM for the live region, the window, its loop; no arguments.
 #include <windows.h>
 #include <objbase.h>
 

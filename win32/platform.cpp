@@ -1,3 +1,4 @@
+// The oracle's platform services on USER32 and BCrypt, with the repaint regions; sound is MessageBeep.
 #include <windows.h>
 #include <bcrypt.h>
 
