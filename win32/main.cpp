@@ -1,4 +1,4 @@
-// The program's entry: DPI awareness, COM for the live region, the window, its loop; no arguments.
+// The entry point: DPI awareness and COM, then window.cpp's window and loop.cpp's loop.
 #include <windows.h>
 #include <objbase.h>
 

@@ -1,4 +1,4 @@
-// The oracle's platform services on USER32 and BCrypt, with the repaint regions; sound is MessageBeep.
+// The oracle's platform services on USER32 and BCrypt; it makes no window and speaks nothing.
 #include <windows.h>
 #include <bcrypt.h>
 
