@@ -94,7 +94,7 @@ FrameLayout pageLayout = ComputeFrameLayout(MIN_TRACK_WIDTH, MIN_TRACK_HEIGHT);
 
 // The die of the Windows window at its first size (the client area of 1004 x
 // 701 on Windows 10), whose texts are the fonts' own size.
-const double WINDOW_DIE_SCALE = DieScaleFor(1004, 701);
+const double WINDOW_DIE_SCALE = ComputeFrameLayout(1004, 701).dieScale;
 // The smallest the page's die texts get.
 const int32_t LEAST_DIE_TEXT_PX = 10;
 // The page's die draws only texts that fit whole; on a die smaller than the
