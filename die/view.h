@@ -2,6 +2,7 @@
 #pragma once
 #include <stdint.h>
 #include "die/model.h"
+#include "oracle/roll.h"
 
 struct DieView {
     Vec3 rotated[12];
@@ -11,6 +12,16 @@ struct DieView {
     int32_t centreX;
     int32_t centreY;
 };
+
+// What the die shows: a face, still or tumbling at a tick.
+struct DiePose {
+    int32_t face;
+    int32_t rolling;
+    int32_t tick;
+};
+
+// The pose of a state of the oracle.
+inline DiePose PoseOf(const OracleState& s) { return DiePose{s.face, s.rolling, s.tick}; }
 
 // No corner of the die lies farther than this from its centre, in model units.
 const double DIE_RADIUS = 1.9022;

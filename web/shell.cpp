@@ -190,7 +190,7 @@ void OracleSetTouchOnly(int32_t on) {
 }
 
 void OraclePaint() {
-    DiePose pose = OraclePose();
+    DiePose pose = PoseOf(oracleState);
     const int32_t rolling = pose.rolling;
     if (reducedMotion && pose.rolling) pose = DiePose{heldFace, 0, 0};
     const wchar_t* headline = HeadlineText(oracleState);
@@ -200,7 +200,7 @@ void OraclePaint() {
     const GfxRect die = DieExtent(pageLayout);
     WebPaintOnly(OnlyTheDieMoved(rolling, headline, faceLine, guidance) ? &die : nullptr);
     if (!pageDieFonts.wholeOnly) SizeDieFonts(pageLayout);
-    PaintFrame(WebMainWindow(), &pageLayout, pose, &pageDieFonts);
+    PaintFrame(WebMainWindow(), pageLayout, oracleState, pose, pageDieFonts);
     shown.valid = 1;
     shown.headline = headline;
     shown.guidance = guidance;
