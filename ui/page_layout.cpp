@@ -15,13 +15,18 @@ int32_t LinesFor(int32_t textWidth, int32_t columnWidth, int32_t most) {
     return lines > most ? most : lines;
 }
 
-// Line heights of the fonts as the page draws them, with room for the
-// browsers that round the font's ascent and descent each up to whole pixels
-// (the title's 34 px then needs 41).
-const int32_t SMALL_LINE = 18;
-const int32_t BODY_LINE = 22;
-const int32_t HEADLINE_LINE = 40;
-const int32_t TITLE_LINE = 42;
+// The line height of a font as the page draws it: its size and a quarter of
+// it again, the quarter rounded to whole steps of 4 px. That leaves room for
+// the browsers that round the font's ascent and descent each up to whole
+// pixels (the title's 34 px then needs 41, and gets 42).
+int32_t LineFor(const UiFontSpec& font) {
+    const int32_t px = -font.height;
+    return px + 4 * ((px + 8) / 16);
+}
+const int32_t SMALL_LINE = LineFor(SMALL_FONT);
+const int32_t BODY_LINE = LineFor(BODY_FONT);
+const int32_t HEADLINE_LINE = LineFor(HEADLINE_FONT);
+const int32_t TITLE_LINE = LineFor(TITLE_FONT);
 // The longest guidance and the footer, in body and small pixels, generously.
 const int32_t GUIDANCE_WIDTH = 600;
 const int32_t FOOTER_WIDTH = 700;
