@@ -245,6 +245,8 @@ const int32_t* OracleLayout() {
     return out;
 }
 
+double OracleDieScale() { return pageLayout.dieScale; }
+
 void OracleToggleSound() { ToggleSound(); }
 
 // The session the page keeps across a reload of its tab: what a roll drew and
