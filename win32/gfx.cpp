@@ -1,4 +1,4 @@
-// The drawing surface on GDI32 and USER32: each function is the call of the same name.
+// The drawing surface on GDI32 and USER32: each function is the call of its name; no state kept.
 #include <windows.h>
 
 #include <stddef.h>

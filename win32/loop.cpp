@@ -1,29 +1,5 @@
+// The message loop and the keys it takes first; the window and its handlers are in window.cpp.
 #include "win32/shell.h"
-#include "oracle/roll.h"
-#include "ui/app_info.h"
-
-const wchar_t MAIN_WINDOW_CLASS[] = MAIN_WINDOW_CLASS_NAME;
-const wchar_t MAIN_WINDOW_TITLE[] = L"" APP_TITLE;
-
-ATOM RegisterMainWindowClass(HINSTANCE instance) {
-    WNDCLASSEXW wc;
-    ZeroMemory(&wc, sizeof wc);
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = MainWndProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(NULL, IDC_ARROW);
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    // No background brush: the painter covers every pixel, so nothing flickers.
-    wc.lpszClassName = MAIN_WINDOW_CLASS;
-    wc.hIconSm = wc.hIcon;
-    return RegisterClassExW(&wc);
-}
-
-HWND CreateMainWindow(HINSTANCE instance) {
-    return CreateWindowExW(0, MAIN_WINDOW_CLASS, MAIN_WINDOW_TITLE, WS_OVERLAPPEDWINDOW,
-                           CW_USEDEFAULT, CW_USEDEFAULT, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT,
-                           NULL, NULL, instance, NULL);
-}
 
 // Disabling the focused roll button for a roll leaves no window with the focus;
 // the system then posts keys as system key-downs without the Alt bit. Those are

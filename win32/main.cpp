@@ -1,3 +1,4 @@
+// The entry point: DPI awareness and COM, then window.cpp's window and loop.cpp's loop.
 #include <windows.h>
 #include <objbase.h>
 

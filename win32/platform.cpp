@@ -1,3 +1,4 @@
+// The oracle's platform services on USER32 and BCrypt; it makes no window and speaks nothing.
 #include <windows.h>
 #include <bcrypt.h>
 

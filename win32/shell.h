@@ -1,4 +1,5 @@
-// The main window, its controls and the message loop (Win32 side).
+// What the Win32 files share: control ids, the window's class and size, its
+// handles and the functions one file calls in another.
 #pragma once
 #include <windows.h>
 
@@ -22,6 +23,8 @@ const int MAIN_WINDOW_HEIGHT = 740;
 extern const wchar_t MAIN_WINDOW_CLASS[];
 extern const wchar_t MAIN_WINDOW_TITLE[];
 
+// The window (win32/window.cpp): its handles, one of each, set as it is
+// made; its class, its making and its procedure.
 extern HWND mainWindow;
 extern HWND questionEdit;
 extern HWND rollButton;
@@ -31,26 +34,31 @@ extern HWND answerLabel;
 extern HWND questionCaption;
 extern HWND historyCaption;
 
+ATOM RegisterMainWindowClass(HINSTANCE instance);
+HWND CreateMainWindow(HINSTANCE instance);
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void LayoutControls();
-// What a repaint request of the main window invalidates: the frame's parts
-// that change, less the controls (the caller deletes the region).
-HRGN RepaintRegion(UiRepaint what);
-
-struct FrameLayout;
-// The labels (win32/speech.cpp): each made just before the control it belongs
-// with, so the child order reads as the window does.
-HWND MakeQuestionCaption(HWND parent);
-HWND MakeHistoryCaption(HWND parent);
-HWND MakeAnswerLabel(HWND parent);
-void LayoutSilentLabels(const FrameLayout& layout);
 // StartRoll and OnRollTimer, with what a screen reader is told of them.
 void RollRequested();
 void RollTimerFired();
 
-ATOM RegisterMainWindowClass(HINSTANCE instance);
-HWND CreateMainWindow(HINSTANCE instance);
-// One turn of the message loop for a retrieved message: the Space shortcut,
-// then dialog navigation, then translation and dispatch.
+// The loop (win32/loop.cpp). One turn for a retrieved message: the Space
+// shortcut, then dialog navigation, then translation and dispatch.
 void RouteLoopMessage(MSG* message);
 int RunMessageLoop();
+
+// What a screen reader hears (win32/speech.cpp). The labels: each made just
+// before the control it belongs with, so the child order reads as the window does.
+struct FrameLayout;
+HWND MakeQuestionCaption(HWND parent);
+HWND MakeHistoryCaption(HWND parent);
+HWND MakeAnswerLabel(HWND parent);
+void LayoutSilentLabels(const FrameLayout& layout);
+// The answer's label takes the present answer: quietly, or announced as a
+// live region's change.
+void ShowSpokenAnswer();
+void AnnounceSpokenAnswer();
+
+// What a repaint request of the main window invalidates (win32/platform.cpp):
+// the frame's parts that change, less the controls (the caller deletes the region).
+HRGN RepaintRegion(UiRepaint what);

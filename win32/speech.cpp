@@ -1,6 +1,7 @@
-// What a screen reader hears: labels that never paint, laid over the painted
-// answer and captions. The answer's label speaks each finished roll as a live
-// region; the two captions name the edit boxes that follow them.
+// What a screen reader hears, and nothing that paints or rolls.
+// Labels that never paint, laid over the painted answer and captions. The
+// answer's label speaks each finished roll as a live region; the two captions
+// name the edit boxes that follow them.
 #include <windows.h>
 #include <ole2.h>
 #include <initguid.h>
@@ -11,10 +12,6 @@
 #include "ui/layout.h"
 #include "ui/ui_resources.h"
 #include "win32/shell.h"
-
-HWND answerLabel;
-HWND questionCaption;
-HWND historyCaption;
 
 namespace {
 
@@ -46,11 +43,6 @@ void MarkPolite(HWND label) {
     services->Release();
 }
 
-void ShowSpokenAnswer() {
-    wchar_t spoken[SPOKEN_ANSWER_CHARS];
-    SetWindowTextW(answerLabel, SpokenAnswerText(oracleState, spoken));
-}
-
 void MoveOver(HWND label, const GfxRect& r) {
     MoveWindow(label, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
@@ -58,18 +50,18 @@ void MoveOver(HWND label, const GfxRect& r) {
 }  // namespace
 
 HWND MakeQuestionCaption(HWND parent) {
-    return questionCaption = MakeSilentLabel(parent, QUESTION_BOX_NAME, IDC_QUESTION_CAPTION);
+    return MakeSilentLabel(parent, QUESTION_BOX_NAME, IDC_QUESTION_CAPTION);
 }
 
 HWND MakeHistoryCaption(HWND parent) {
-    return historyCaption = MakeSilentLabel(parent, HISTORY_BOX_NAME, IDC_HISTORY_CAPTION);
+    return MakeSilentLabel(parent, HISTORY_BOX_NAME, IDC_HISTORY_CAPTION);
 }
 
 HWND MakeAnswerLabel(HWND parent) {
     wchar_t spoken[SPOKEN_ANSWER_CHARS];
-    answerLabel = MakeSilentLabel(parent, SpokenAnswerText(oracleState, spoken), IDC_ANSWER);
-    MarkPolite(answerLabel);
-    return answerLabel;
+    const HWND label = MakeSilentLabel(parent, SpokenAnswerText(oracleState, spoken), IDC_ANSWER);
+    MarkPolite(label);
+    return label;
 }
 
 void LayoutSilentLabels(const FrameLayout& layout) {
@@ -83,19 +75,12 @@ void LayoutSilentLabels(const FrameLayout& layout) {
     MoveOver(historyCaption, layout.historyCaption.rect);
 }
 
-// A roll that starts changes what the label says, quietly: the user asked for
-// it, and the answer follows in about a second.
-void RollRequested() {
-    const int32_t wasRolling = oracleState.rolling;
-    StartRoll();
-    if (!wasRolling && oracleState.rolling) ShowSpokenAnswer();
+void ShowSpokenAnswer() {
+    wchar_t spoken[SPOKEN_ANSWER_CHARS];
+    SetWindowTextW(answerLabel, SpokenAnswerText(oracleState, spoken));
 }
 
-// The one announcement of a roll: its answer, once the text is in place.
-void RollTimerFired() {
-    const int32_t wasRolling = oracleState.rolling;
-    OnRollTimer();
-    if (!wasRolling || oracleState.rolling) return;
+void AnnounceSpokenAnswer() {
     ShowSpokenAnswer();
     NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, answerLabel, OBJID_CLIENT, CHILDID_SELF);
 }

@@ -1,7 +1,9 @@
+// The main window: class, making, handles, procedure, roll handlers; not the loop, not speech.
 #include "ui/layout.h"
 #include "ui/paint_window.h"
 #include "win32/shell.h"
 #include "ui/ui_resources.h"
+#include "ui/app_info.h"
 #include "die/model.h"
 #include "oracle/roll.h"
 
@@ -10,6 +12,12 @@ HWND questionEdit;
 HWND rollButton;
 HWND soundButton;
 HWND historyEdit;
+HWND answerLabel;
+HWND questionCaption;
+HWND historyCaption;
+
+const wchar_t MAIN_WINDOW_CLASS[] = MAIN_WINDOW_CLASS_NAME;
+const wchar_t MAIN_WINDOW_TITLE[] = L"" APP_TITLE;
 
 static_assert(UI_WEIGHT_NORMAL == FW_NORMAL && UI_WEIGHT_SEMIBOLD == FW_SEMIBOLD, "font weights");
 
@@ -35,17 +43,17 @@ static LRESULT OnCreate(HWND window) {
     uiResources.headlineFont = (GfxObject)MakeFont(HEADLINE_FONT);
     uiResources.smallFont = (GfxObject)MakeFont(SMALL_FONT);
 
-    MakeQuestionCaption(window);
+    questionCaption = MakeQuestionCaption(window);
     questionEdit = MakeControl(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, window,
                                IDC_QUESTION);
     SendMessageW(questionEdit, EM_LIMITTEXT, QUESTION_LIMIT, 0);
     rollButton = MakeControl(0, L"BUTTON", ROLL_CAPTION,
                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, window, IDC_ROLL);
-    MakeAnswerLabel(window);
+    answerLabel = MakeAnswerLabel(window);
     soundButton = MakeControl(0, L"BUTTON", SOUND_OFF_TEXT,
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, window, IDC_SOUND);
-    MakeHistoryCaption(window);
+    historyCaption = MakeHistoryCaption(window);
     historyEdit = MakeControl(WS_EX_CLIENTEDGE, L"EDIT", HISTORY_PLACEHOLDER,
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_READONLY |
                                   ES_MULTILINE,
@@ -87,6 +95,21 @@ void LayoutControls() {
     MoveControl(soundButton, layout.sound);
     MoveControl(historyEdit, layout.history);
     LayoutSilentLabels(frame);
+}
+
+// A roll that starts changes what the answer's label says, quietly: the user
+// asked for it, and the answer follows in about a second.
+void RollRequested() {
+    const int32_t wasRolling = oracleState.rolling;
+    StartRoll();
+    if (!wasRolling && oracleState.rolling) ShowSpokenAnswer();
+}
+
+// The one announcement of a roll: its answer, once the text is in place.
+void RollTimerFired() {
+    const int32_t wasRolling = oracleState.rolling;
+    OnRollTimer();
+    if (wasRolling && !oracleState.rolling) AnnounceSpokenAnswer();
 }
 
 // Enter in the question box comes from dialog navigation as IDOK (the window
@@ -152,4 +175,24 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return OnControlColour((HDC)wParam);
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+ATOM RegisterMainWindowClass(HINSTANCE instance) {
+    WNDCLASSEXW wc;
+    ZeroMemory(&wc, sizeof wc);
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = MainWndProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(NULL, IDC_ARROW);
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    // No background brush: the painter covers every pixel, so nothing flickers.
+    wc.lpszClassName = MAIN_WINDOW_CLASS;
+    wc.hIconSm = wc.hIcon;
+    return RegisterClassExW(&wc);
+}
+
+HWND CreateMainWindow(HINSTANCE instance) {
+    return CreateWindowExW(0, MAIN_WINDOW_CLASS, MAIN_WINDOW_TITLE, WS_OVERLAPPEDWINDOW,
+                           CW_USEDEFAULT, CW_USEDEFAULT, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT,
+                           NULL, NULL, instance, NULL);
 }
