@@ -87,7 +87,10 @@ void Row(const char* what, int w, int h, const char* state, double frame, double
 }
 
 void ComposedFrames(HDC screen) {
-    const auto real = [](HDC back, int w, int h) { ComposeFrame((GfxDC*)back, w, h); };
+    const auto real = [](HDC back, int w, int h) {
+        ComposeFrame((GfxDC*)back, ComputeFrameLayout(w, h), oracleState, PoseOf(oracleState),
+                     UiDieFonts());
+    };
     for (const Size& s : kSizes) {
         for (int i = 0; i < WARM_UP; ++i) {
             oracleState = kStates[i % STATE_COUNT].state;

@@ -31,14 +31,6 @@ Vec3 TriangleCentre(const Vec3& p, const Vec3& q, const Vec3& r) {
 
 }  // namespace
 
-double DieScaleFor(int32_t w, int32_t h) {
-    return fmin(static_cast<double>(h - 340) / 3.5, static_cast<double>(w) / 4.6);
-}
-
-DieView ComputeDieView(int32_t face, int32_t rolling, int32_t tick, int32_t w, int32_t h) {
-    return ComputeDieViewAt(face, rolling, tick, DieScaleFor(w, h), DieCentreXFor(w), DieCentreYFor(h));
-}
-
 DieView ComputeDieViewAt(int32_t face, int32_t rolling, int32_t tick, double scale, int32_t centreX,
                          int32_t centreY) {
     DieView view;

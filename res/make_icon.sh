@@ -15,7 +15,7 @@ trap 'rm -rf "$WORK"' EXIT
 
 # shellcheck disable=SC2046  # pkg-config prints several words on purpose
 g++ -std=c++17 -O2 -Wall -Wextra -I"$ROOT" -o "$WORK/make_icon" \
-  "$ROOT/res/icon_gen/make_icon.cpp" "$ROOT/die/model.cpp" "$ROOT/die/view.cpp" \
+  "$ROOT/res/icon_gen/make_icon.cpp" "$ROOT/die/model.cpp" "$ROOT/die/view.cpp" "$ROOT/ui/layout.cpp" \
   $(pkg-config --cflags --libs cairo) -lm
 
 mkdir -p "$WORK/png"

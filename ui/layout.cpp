@@ -1,6 +1,6 @@
 #include "ui/layout.h"
 
-#include "die/view.h"
+#include <math.h>
 
 FrameLayout ComputeFrameLayout(int32_t w, int32_t h) {
     const int32_t x = DesktopColumnX(w);
@@ -17,9 +17,10 @@ FrameLayout ComputeFrameLayout(int32_t w, int32_t h) {
     f.historyCaption =
         FrameTextAt(DESKTOP_MARGIN, h - DESKTOP_CAPTION_FROM_BOTTOM, w - DESKTOP_MARGIN, h - 163);
     f.footer = FrameTextAt(DESKTOP_MARGIN, h - 38, w - DESKTOP_MARGIN, h - 12, GFX_DT_CENTER);
-    f.dieScale = DieScaleFor(w, h);
-    f.dieX = DieCentreXFor(w);
-    f.dieY = DieCentreYFor(h);
+    f.dieScale = fmin(static_cast<double>(h - DESKTOP_DIE_ROWS_H) / DESKTOP_DIE_UNITS_H,
+                      static_cast<double>(w) / DESKTOP_DIE_UNITS_W);
+    f.dieX = w / 4;
+    f.dieY = (h - DESKTOP_DIE_RAISE) / 2;
     f.controls.question = ControlRect{x, DESKTOP_QUESTION_Y, w - x - DESKTOP_MARGIN, 34};
     f.controls.roll = ControlRect{x, 226, w - x - DESKTOP_MARGIN, 46};
     f.controls.sound = ControlRect{w - DESKTOP_SOUND_FROM_RIGHT, 24, DESKTOP_SOUND_W, 30};
@@ -29,3 +30,11 @@ FrameLayout ComputeFrameLayout(int32_t w, int32_t h) {
 }
 
 ControlLayout ComputeControlLayout(int32_t w, int32_t h) { return ComputeFrameLayout(w, h).controls; }
+
+DieView LayoutDieView(const FrameLayout& f, int32_t face, int32_t rolling, int32_t tick) {
+    return ComputeDieViewAt(face, rolling, tick, f.dieScale, f.dieX, f.dieY);
+}
+
+DieView ComputeDieView(int32_t face, int32_t rolling, int32_t tick, int32_t w, int32_t h) {
+    return LayoutDieView(ComputeFrameLayout(w, h), face, rolling, tick);
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "die/view.h"
 #include "gfx/gfx.h"
 
 struct ControlRect {
@@ -62,12 +63,25 @@ const int32_t DESKTOP_SOUND_W = 115;
 const int32_t DESKTOP_CAPTION_FROM_BOTTOM = 188;  // the history caption's top
 const int32_t DESKTOP_HISTORY_FROM_BOTTOM = 160;  // the history box's top
 const int32_t DESKTOP_HISTORY_H = 105;
+// The window's die: its scale is the smaller of the height the rows leave it
+// over its height in model units and the width over its width in model units;
+// not clamped, so a client height of DESKTOP_DIE_ROWS_H or less gives zero or
+// below. Its centre: the middle of the left half, a little above the middle of
+// the height (integer halves, truncated).
+const int32_t DESKTOP_DIE_ROWS_H = 340;
+const double DESKTOP_DIE_UNITS_H = 3.5;
+const double DESKTOP_DIE_UNITS_W = 4.6;
+const int32_t DESKTOP_DIE_RAISE = 45;
 // Where the right column, the answer and the controls, starts: the same edge
 // as the painted text panel.
 inline int32_t DesktopColumnX(int32_t w) { return w / 2 + DESKTOP_COLUMN_GAP; }
 
 // The desktop arrangement for a client area of w x h.
 FrameLayout ComputeFrameLayout(int32_t w, int32_t h);
+// The die of this layout in a pose.
+DieView LayoutDieView(const FrameLayout& layout, int32_t face, int32_t rolling, int32_t tick);
+// The window's die in a pose, for a client area of w x h.
+DieView ComputeDieView(int32_t face, int32_t rolling, int32_t tick, int32_t w, int32_t h);
 // The arrangement the page draws in a viewport of w x h CSS pixels.
 FrameLayout ComputePageLayout(int32_t w, int32_t h);
 // The desktop arrangement's controls.

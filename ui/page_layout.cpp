@@ -15,22 +15,44 @@ int32_t LinesFor(int32_t textWidth, int32_t columnWidth, int32_t most) {
     return lines > most ? most : lines;
 }
 
-// Line heights of the fonts as the page draws them, with room for the
-// browsers that round the font's ascent and descent each up to whole pixels
-// (the title's 34 px then needs 41).
-const int32_t SMALL_LINE = 18;
-const int32_t BODY_LINE = 22;
-const int32_t HEADLINE_LINE = 40;
-const int32_t TITLE_LINE = 42;
+// The line height of a font as the page draws it: its size and a quarter of
+// it again, the quarter rounded to whole steps of 4 px. That leaves room for
+// the browsers that round the font's ascent and descent each up to whole
+// pixels (the title's 34 px then needs 41, and gets 42).
+int32_t LineFor(const UiFontSpec& font) {
+    const int32_t px = -font.height;
+    return px + 4 * ((px + 8) / 16);
+}
+const int32_t SMALL_LINE = LineFor(SMALL_FONT);
+const int32_t BODY_LINE = LineFor(BODY_FONT);
+const int32_t HEADLINE_LINE = LineFor(HEADLINE_FONT);
+const int32_t TITLE_LINE = LineFor(TITLE_FONT);
 // The longest guidance and the footer, in body and small pixels, generously.
 const int32_t GUIDANCE_WIDTH = 600;
 const int32_t FOOTER_WIDTH = 700;
 // A footer broken at its spaces ends each line short of the width: the
 // page's, which names Enter too, needs a third line on a phone.
 const int32_t FOOTER_BREAK_SLACK = 30;
+// At most this many lines of guidance or footer: the narrowest screens still
+// fit the longest in four.
+const int32_t MOST_TEXT_LINES = 4;
 // Below these widths the headline or the title may not fit on one line.
 const int32_t ONE_LINE_HEADLINE = 280;
 const int32_t ONE_LINE_TITLE = 450;
+
+// The side margins: the wide one from these screen widths on, for the
+// column and the landscape arrangement.
+const int32_t NARROW_MARGIN = 16;
+const int32_t WIDE_MARGIN = 32;
+const int32_t COLUMN_WIDE_MARGIN_FROM = 600;
+const int32_t LANDSCAPE_WIDE_MARGIN_FROM = 900;
+// The column grows no wider than this, however wide the screen.
+const int32_t MOST_COLUMN_W = 600;
+// A screen too small for the desktop rows is landscape from this width on,
+// when it is at least this much wider than tall (13 to 10).
+const int32_t LANDSCAPE_FROM_W = 560;
+const int32_t LANDSCAPE_ASPECT_W = 13;
+const int32_t LANDSCAPE_ASPECT_H = 10;
 
 const int32_t SOUND_W = 110;
 const int32_t TOUCH_H = 44;  // the question box and the sound button
@@ -43,6 +65,9 @@ const int32_t SCROLLED_DIE = 260;
 const int32_t MAX_DIE = 440;
 // Below a short phone's roll button, to the screen's foot.
 const int32_t SHORT_SCREEN_FOOT = 12;
+// A short phone keeps the die on its first screen while the die stays at
+// least 1 / SHORT_SCREEN_DIE_PART of the screen's width.
+const int32_t SHORT_SCREEN_DIE_PART = 2;
 // The guidance lines the fitted arrangement keeps beside the die at the least.
 const int32_t FITTED_GUIDANCE_LINES = 4;
 
@@ -63,7 +88,7 @@ int32_t AnswerAndRoll(FrameLayout& f, int32_t l, int32_t r, int32_t y, bool shor
     const int32_t w = r - l;
     const int32_t headlineLines = w < ONE_LINE_HEADLINE ? 2 : 1;
     const unsigned wrap = headlineLines > 1 ? GFX_DT_WORDBREAK : 0;
-    const int32_t guidanceH = LinesFor(GUIDANCE_WIDTH, w, 4) * BODY_LINE;
+    const int32_t guidanceH = LinesFor(GUIDANCE_WIDTH, w, MOST_TEXT_LINES) * BODY_LINE;
     f.headline = FrameTextAt(l, y, r, y + headlineLines * HEADLINE_LINE, wrap);
     y = f.headline.rect.bottom + 2;
     if (!shortScreen) {
@@ -88,7 +113,7 @@ int32_t AnswerAndRoll(FrameLayout& f, int32_t l, int32_t r, int32_t y, bool shor
     return y;
 }
 
-int32_t FooterHeight(int32_t w) { return LinesFor(FOOTER_WIDTH, w - FOOTER_BREAK_SLACK, 4) * SMALL_LINE; }
+int32_t FooterHeight(int32_t w) { return LinesFor(FOOTER_WIDTH, w - FOOTER_BREAK_SLACK, MOST_TEXT_LINES) * SMALL_LINE; }
 
 // The history and the footer across l to r from y; returns the frame's bottom.
 // Where they end above the screen's bottom, the history box grows to it: the
@@ -116,9 +141,9 @@ int32_t HistoryAndFooterHeight(int32_t w) {
 FrameLayout Column(int32_t w, int32_t h) {
     FrameLayout f = {};
     f.arrangement = FRAME_COLUMN;
-    const int32_t margin = w >= 600 ? 32 : 16;
+    const int32_t margin = w >= COLUMN_WIDE_MARGIN_FROM ? WIDE_MARGIN : NARROW_MARGIN;
     int32_t colW = w - 2 * margin;
-    if (colW > 600) colW = 600;
+    if (colW > MOST_COLUMN_W) colW = MOST_COLUMN_W;
     const int32_t l = (w - colW) / 2;
     const int32_t r = l + colW;
 
@@ -145,7 +170,7 @@ FrameLayout Column(int32_t w, int32_t h) {
         const int32_t rollBottom = f.controls.roll.y + f.controls.roll.h;
         int32_t shortSide = h - dieTop - 4 - rollBottom - SHORT_SCREEN_FOOT;
         if (shortSide > most) shortSide = most;
-        shortScreen = shortSide * 2 >= w;
+        shortScreen = shortSide * SHORT_SCREEN_DIE_PART >= w;
         side = shortScreen ? shortSide : most < SCROLLED_DIE ? most : SCROLLED_DIE;
     }
     // A tall screen (an upright tablet) holds the history too. What it has
@@ -168,7 +193,7 @@ FrameLayout Column(int32_t w, int32_t h) {
 FrameLayout Landscape(int32_t w, int32_t h) {
     FrameLayout f = {};
     f.arrangement = FRAME_LANDSCAPE;
-    const int32_t margin = w >= 900 ? 32 : 16;
+    const int32_t margin = w >= LANDSCAPE_WIDE_MARGIN_FROM ? WIDE_MARGIN : NARROW_MARGIN;
     const int32_t l = margin;
     const int32_t r = w - margin;
     f.controls.sound = ControlRect{r - SOUND_W, 10, SOUND_W, TOUCH_H};
@@ -204,7 +229,8 @@ bool Within(const GfxRect& inner, int32_t l, int32_t t, int32_t r, int32_t b) {
 FrameLayout ComputePageLayout(int32_t w, int32_t h) {
     const bool wide = w >= MIN_TRACK_WIDTH && h >= MIN_TRACK_HEIGHT;
     if (!wide) {
-        const bool landscape = w >= 560 && w * 10 >= h * 13;
+        const bool landscape =
+            w >= LANDSCAPE_FROM_W && w * LANDSCAPE_ASPECT_H >= h * LANDSCAPE_ASPECT_W;
         return landscape ? Landscape(w, h) : Column(w, h);
     }
     FrameLayout f = ComputeFrameLayout(w, h);

@@ -8,9 +8,7 @@
 #include <wchar.h>
 
 #include "die/paint.h"
-#include "die/view.h"
 #include "oracle/outcome.h"
-#include "oracle/roll.h"
 #include "ui/app_info.h"
 #include "ui/ui_resources.h"
 
@@ -38,10 +36,8 @@ void Item(GfxDC* dc, GfxObject font, GfxColor colour, const wchar_t* text, const
 
 void SetRollHint(RollHint hint) { rollHint = hint; }
 
-DiePose OraclePose() { return DiePose{oracleState.face, oracleState.rolling, oracleState.tick}; }
-
-void ComposeFrameAt(GfxDC* back, const FrameLayout& f, const DiePose& pose,
-                    const DieFonts* dieFonts) {
+void ComposeFrame(GfxDC* back, const FrameLayout& f, const OracleState& state,
+                  const DiePose& pose, const DieFonts& dieFonts) {
     const GfxRect client = {0, 0, f.w, f.h};
 
     GfxFillRect(back, &client, uiResources.backgroundBrush);
@@ -49,14 +45,12 @@ void ComposeFrameAt(GfxDC* back, const FrameLayout& f, const DiePose& pose,
     Item(back, uiResources.smallFont, CaptionColour(), L"VOSKARI / STORY TOOLS", f.header);
     Item(back, uiResources.titleFont, BrightColour(), L"" APP_TITLE, f.title);
 
-    PaintDie(back,
-             ComputeDieViewAt(pose.face, pose.rolling, pose.tick, f.dieScale, f.dieX, f.dieY),
-             dieFonts ? *dieFonts : UiDieFonts());
+    PaintDie(back, LayoutDieView(f, pose.face, pose.rolling, pose.tick), dieFonts);
 
     wchar_t faceLine[FACE_LINE_CHARS];
-    const wchar_t* headline = HeadlineText(oracleState);
-    const wchar_t* faceText = FaceLineText(oracleState, faceLine);
-    const wchar_t* guidance = GuidanceText(oracleState);
+    const wchar_t* headline = HeadlineText(state);
+    const wchar_t* faceText = FaceLineText(state, faceLine);
+    const wchar_t* guidance = GuidanceText(state);
 
     Item(back, uiResources.smallFont, CaptionColour(), L"YOUR QUESTION (OPTIONAL)",
          f.questionCaption);
@@ -68,12 +62,8 @@ void ComposeFrameAt(GfxDC* back, const FrameLayout& f, const DiePose& pose,
     Item(back, uiResources.smallFont, MutedColour(), kFooterTexts[rollHint], f.footer);
 }
 
-void ComposeFrame(GfxDC* back, int32_t w, int32_t h) {
-    ComposeFrameAt(back, ComputeFrameLayout(w, h), OraclePose());
-}
-
-void PaintFrame(GfxWindow* window, const FrameLayout* layout, const DiePose& pose,
-                const DieFonts* dieFonts) {
+void PaintFrame(GfxWindow* window, const FrameLayout& layout, const OracleState& state,
+                const DiePose& pose, const DieFonts& dieFonts) {
     GfxPaint paint;
     GfxDC* windowDc = GfxBeginPaint(window, &paint);
     GfxRect client;
@@ -86,11 +76,7 @@ void PaintFrame(GfxWindow* window, const FrameLayout* layout, const DiePose& pos
     GfxObject frame = GfxCreateCompatibleBitmap(windowDc, w, h);
     GfxObject keptBitmap = GfxSelectObject(back, frame);
 
-    if (layout) {
-        ComposeFrameAt(back, *layout, pose, dieFonts);
-    } else {
-        ComposeFrameAt(back, ComputeFrameLayout(w, h), pose, dieFonts);
-    }
+    ComposeFrame(back, layout, state, pose, dieFonts);
 
     GfxBitBlt(windowDc, 0, 0, w, h, back, 0, 0, GFX_SRCCOPY);
 
@@ -100,5 +86,3 @@ void PaintFrame(GfxWindow* window, const FrameLayout* layout, const DiePose& pos
     GfxDeleteDC(back);
     GfxEndPaint(window, &paint);
 }
-
-void PaintMainWindow(GfxWindow* window) { PaintFrame(window, nullptr, OraclePose()); }

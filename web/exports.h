@@ -48,6 +48,8 @@ ORACLE_EXPORT(oracle_finish_roll) void OracleFinishRoll();
 
 // The current arrangement, for the page's tests: ORACLE_LAYOUT_INTS values.
 ORACLE_EXPORT(oracle_layout) const int32_t* OracleLayout();
+// The current arrangement's die scale, pixels per model unit, for the same tests.
+ORACLE_EXPORT(oracle_die_scale) double OracleDieScale();
 // The state, for telling a roll from a refused request, and the answer as a
 // screen reader hears it, for the page's live region.
 ORACLE_EXPORT(oracle_rolling) int32_t OracleRolling();

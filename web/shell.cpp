@@ -52,7 +52,7 @@ const int32_t PAGE_VALUE_COUNT = sizeof kPageValues / sizeof kPageValues[0];
 
 // The die of the Windows window at its first size (the client area of 1004 x
 // 701 on Windows 10), whose texts are the fonts' own size.
-const double WINDOW_DIE_SCALE = DieScaleFor(1004, 701);
+const double WINDOW_DIE_SCALE = ComputeFrameLayout(1004, 701).dieScale;
 // The smallest the page's die texts get.
 const int32_t LEAST_DIE_TEXT_PX = 10;
 
@@ -198,7 +198,7 @@ void OracleSetTouchOnly(int32_t on) {
 }
 
 void OraclePaint() {
-    DiePose pose = OraclePose();
+    DiePose pose = PoseOf(oracleState);
     const int32_t rolling = pose.rolling;
     if (shell.reducedMotion && pose.rolling) pose = DiePose{shell.heldFace, 0, 0};
     const wchar_t* headline = HeadlineText(oracleState);
@@ -208,7 +208,7 @@ void OraclePaint() {
     const GfxRect die = DieExtent(shell.layout);
     WebPaintOnly(OnlyTheDieMoved(rolling, headline, faceLine, guidance) ? &die : nullptr);
     if (!shell.dieFonts.wholeOnly) SizeDieFonts(shell.layout);
-    PaintFrame(WebMainWindow(), &shell.layout, pose, &shell.dieFonts);
+    PaintFrame(WebMainWindow(), shell.layout, oracleState, pose, shell.dieFonts);
     shell.shown.valid = 1;
     shell.shown.headline = headline;
     shell.shown.guidance = guidance;
@@ -251,6 +251,8 @@ const int32_t* OracleLayout() {
     }
     return shell.layoutInts;
 }
+
+double OracleDieScale() { return shell.layout.dieScale; }
 
 void OracleToggleSound() { ToggleSound(); }
 

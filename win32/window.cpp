@@ -148,9 +148,13 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         LayoutControls();
         InvalidateRect(window, NULL, FALSE);
         return 0;
-    case WM_PAINT:
-        PaintMainWindow((GfxWindow*)window);
+    case WM_PAINT: {
+        RECT client;
+        GetClientRect(window, &client);
+        PaintFrame((GfxWindow*)window, ComputeFrameLayout(client.right, client.bottom), oracleState,
+                   PoseOf(oracleState), UiDieFonts());
         return 0;
+    }
     case WM_ERASEBKGND:
         return 1;  // every frame covers the whole client area
     case WM_GETMINMAXINFO:

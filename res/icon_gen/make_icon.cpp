@@ -9,6 +9,7 @@
 
 #include "die/model.h"
 #include "die/view.h"
+#include "ui/layout.h"
 #include "oracle/roll.h"
 
 // The face the program starts on, whose answer is "Yes".

@@ -6,6 +6,7 @@
 
 #include "die/model.h"
 #include "die/view.h"
+#include "ui/layout.h"
 #include "support/die_faces.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "die/model.h"
 #include "die/paint.h"
 #include "die/view.h"
+#include "ui/layout.h"
 #include "oracle/outcome.h"
 #include "support/recording_gfx.h"
 

@@ -105,7 +105,8 @@ protected:
     void Paint(const OracleState& state, ClientSize size) {
         ResetGfxForTest(size.w, size.h);
         oracleState = state;
-        PaintMainWindow(rec.window);
+        PaintFrame(rec.window, ComputeFrameLayout(size.w, size.h), oracleState, PoseOf(oracleState),
+                   UiDieFonts());
     }
 
     // Indices of the DrawText calls of the panel: the first two and the last six.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/paint_window.h"
+#include "ui/ui_resources.h"
 #include "die/model.h"
 #include "die/view.h"
 #include "oracle/history.h"
@@ -46,7 +47,8 @@ protected:
         RecordingGfx& g = recordingGfx;
         const size_t madeBefore = g.objects.size() + g.prunedObjects;
         const int begunBefore = g.window->paintsBegun;
-        PaintMainWindow(g.window);
+        ::PaintFrame(g.window, ComputeFrameLayout(g.window->width, g.window->height), oracleState,
+                     PoseOf(oracleState), UiDieFonts());
         ++frames;
         const size_t made = g.objects.size() + g.prunedObjects - madeBefore;
 

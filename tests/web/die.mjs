@@ -26,11 +26,12 @@ const unit = (a) => { const r = 1 / Math.sqrt(dot(a, a)); return [a[0] * r, a[1]
 const cross = (u, v) => [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
 const centroid = (f) => [0, 1, 2].map((c) => (VERTICES[f[0]][c] + VERTICES[f[1]][c] + VERTICES[f[2]][c]) / 3);
 
-// The die at rest on `face` in a W x H layout: the painted faces with their
-// grey, screen corners, speckle strokes and (for labelled faces) label anchor.
-export function restingDie(face, W, H) {
-  const scale = Math.min((H - 340) / 3.5, W / 4.6);
-  const cx = Math.trunc(W / 4), cy = Math.trunc((H - 45) / 2);
+// The die at rest on `face` where the core's layout (readLayout) puts it: the
+// painted faces with their grey, screen corners, speckle strokes and (for
+// labelled faces) label anchor.
+export function restingDie(face, layout) {
+  const scale = layout.dieScale;
+  const { x: cx, y: cy } = layout.dieCentre;
   const f = FACES[face];
   const c = centroid(f);
   const n = unit(c);

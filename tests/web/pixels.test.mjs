@@ -16,7 +16,9 @@ const OUTLINE = [126, 125, 121];
 // Reads CSS pixels: at a device pixel ratio above 1, the first device pixel of each.
 async function checkDie(page, face, W, H, dpr = 1) {
   const canvasPixelsAt = (p, pts) => canvasPixels(p, pts.map(([x, y]) => [x * dpr, y * dpr]));
-  const die = restingDie(face, W, H);
+  const layout = await readLayout(page);
+  assert.equal(layout.arrangement, 'desktop', `${W} x ${H}: the arrangement`);
+  const die = restingDie(face, layout);
   const byZ = [...die.faces].sort((a, b) => b.z - a.z);
   assert.equal(byZ[0].index, face);
   // Ten faces painted: the rolled one, three neighbours, six of the next ring.

@@ -81,7 +81,7 @@ export async function readLayout(page) {
   const raw = await page.evaluate(async () => {
     const { start } = await import('./oracle.js');
     const api = await start();
-    return api.layout();
+    return [...api.layout(), api.core.oracle_die_scale()];
   });
   const out = { arrangement: ARRANGEMENTS[raw[0]], w: raw[1], h: raw[2], texts: {}, controls: {} };
   LAYOUT_NAMES.forEach((n, i) => {
@@ -91,6 +91,9 @@ export async function readLayout(page) {
   delete out.texts.die;
   const [dl, dt, dr, db] = raw.slice(3 + 4 * 8, 7 + 4 * 8);
   out.die = { l: dl, t: dt, r: dr, b: db };
+  // The extent reaches as far each side of the centre pixel.
+  out.dieScale = raw[raw.length - 1];
+  out.dieCentre = { x: (dl + dr - 1) / 2, y: (dt + db - 1) / 2 };
   CONTROL_NAMES.forEach((n, i) => {
     const [x, y, w, h] = raw.slice(3 + 4 * 9 + 4 * i, 7 + 4 * 9 + 4 * i);
     out.controls[n] = { l: x, t: y, r: x + w, b: y + h };

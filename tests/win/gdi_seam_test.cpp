@@ -413,7 +413,7 @@ TEST_F(GdiSeam, EveryCallOfAFrameDrawsWhatItWasAsked) {
         Frame f(c.w, c.h);
         watched = &f;
         counts = Counts{};
-        ComposeFrame(f.Dc(), f.w, f.h);
+        ComposeWindowFrame(f.Dc(), f.w, f.h);
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", face " << c.state.face << ", rolling "
                                         << c.state.rolling << ", tick " << c.state.tick);
         EXPECT_EQ("", Faults());

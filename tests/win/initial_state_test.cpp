@@ -11,6 +11,7 @@
 
 #include "win32/shell.h"
 #include "die/view.h"
+#include "ui/layout.h"
 #include "oracle/history.h"
 #include "oracle/outcome.h"
 #include "oracle/roll.h"

@@ -11,6 +11,10 @@
 #include "die/model.h"
 #include "die/view.h"
 #include "gfx/gfx.h"
+#include "oracle/roll.h"
+#include "ui/layout.h"
+#include "ui/paint_window.h"
+#include "ui/ui_resources.h"
 
 struct Frame {
     int w, h;
@@ -92,4 +96,9 @@ inline Triangle FaceTriangle(const DieView& v, int face) {
         t.p[k].y = v.centreY - (int32_t)(r.y * v.scale);
     }
     return t;
+}
+
+// The window's frame of the oracle's state at w x h, as its paint handler composes it.
+inline void ComposeWindowFrame(GfxDC* dc, int w, int h) {
+    ComposeFrame(dc, ComputeFrameLayout(w, h), oracleState, PoseOf(oracleState), UiDieFonts());
 }

@@ -45,7 +45,7 @@ TEST_F(PaintGdi, RestFrameShadesFacesByDepth) {
     const int sizes[2][2] = {{1004, 701}, {1012, 713}};
     for (const auto& s : sizes) {
         Frame f(s[0], s[1]);
-        ComposeFrame(f.Dc(), f.w, f.h);
+        ComposeWindowFrame(f.Dc(), f.w, f.h);
         const DieView v = ComputeDieView(15, 0, 0, f.w, f.h);
         SCOPED_TRACE(f.w);
         EXPECT_EQ(Rgb{RGB(37, 37, 37)}, Rgb{InteriorMode(f, v, 15)});
@@ -72,7 +72,7 @@ TEST_F(PaintGdi, RestFrameShadesFacesByDepth) {
 TEST_F(PaintGdi, SpecklesAndLabelsStayInsideTheirFaces) {
     Frame f(1004, 701);
     oracleState = OracleState{4, 0, 1, 0, 28};
-    ComposeFrame(f.Dc(), f.w, f.h);
+    ComposeWindowFrame(f.Dc(), f.w, f.h);
     const DieView v = ComputeDieView(4, 0, 28, f.w, f.h);
     std::vector<Triangle> visible, labelled;
     for (int i = 0; i < FACE_COUNT; ++i) {
@@ -108,11 +108,11 @@ TEST_F(PaintGdi, SpecklesAndLabelsStayInsideTheirFaces) {
 TEST_F(PaintGdi, RollingFramesDifferFromRest) {
     Frame rest(1004, 701), rolling(1004, 701), late(1004, 701);
     oracleState = OracleState{9, 0, 1, 0, 28};
-    ComposeFrame(rest.Dc(), rest.w, rest.h);
+    ComposeWindowFrame(rest.Dc(), rest.w, rest.h);
     oracleState = OracleState{9, 1, 1, 0, 14};
-    ComposeFrame(rolling.Dc(), rolling.w, rolling.h);
+    ComposeWindowFrame(rolling.Dc(), rolling.w, rolling.h);
     oracleState.tick = 27;
-    ComposeFrame(late.Dc(), late.w, late.h);
+    ComposeWindowFrame(late.Dc(), late.w, late.h);
     const int tumbling = rest.DifferingPixels(rolling);
     const int settling = rest.DifferingPixels(late);
     EXPECT_GT(tumbling, 20000);

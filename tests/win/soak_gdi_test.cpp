@@ -40,7 +40,7 @@ void PaintFrame(Frame& canvas) {
     HBRUSH unpainted = CreateSolidBrush(UNPAINTED);
     FillRect(canvas.dc, &all, unpainted);
     DeleteObject(unpainted);
-    ComposeFrame((GfxDC*)canvas.dc, W, H);
+    ComposeWindowFrame((GfxDC*)canvas.dc, W, H);
 }
 
 // GDI objects the process holds now.

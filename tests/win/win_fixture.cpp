@@ -142,7 +142,7 @@ int ScreenPixelsUnlikeTheComposedFrame(const char* what) {
     HDC windowDc = GetDC(mainWindow);
     BitBlt(screen.dc, 0, 0, screen.w, screen.h, windowDc, 0, 0, SRCCOPY);
     ReleaseDC(mainWindow, windowDc);
-    ComposeFrame(composed.Dc(), composed.w, composed.h);
+    ComposeWindowFrame(composed.Dc(), composed.w, composed.h);
 
     const HWND children[4] = {questionEdit, rollButton, soundButton, historyEdit};
     RECT controls[4];
