@@ -25,6 +25,8 @@ ORACLE_EXPORT(oracle_control_font) int32_t OracleControlFont();
 // Windows program's unpainted labels give them.
 ORACLE_EXPORT(oracle_question_box_name) const wchar_t* OracleQuestionBoxName();
 ORACLE_EXPORT(oracle_history_box_name) const wchar_t* OracleHistoryBoxName();
+// What the history box holds before the first roll, for the page's tests.
+ORACLE_EXPORT(oracle_history_placeholder) const wchar_t* OracleHistoryPlaceholder();
 
 // Events: the viewport's size in CSS pixels, the reduced-motion setting, a
 // paint, the roll button or Space, the sound button, the roll timer.

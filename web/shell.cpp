@@ -170,6 +170,8 @@ const wchar_t* OracleQuestionBoxName() { return QUESTION_BOX_NAME; }
 
 const wchar_t* OracleHistoryBoxName() { return HISTORY_BOX_NAME; }
 
+const wchar_t* OracleHistoryPlaceholder() { return HISTORY_PLACEHOLDER; }
+
 // The viewport changed: pick the arrangement, size the frame, place the
 // controls and repaint everything.
 void OracleSize(int32_t w, int32_t h) {

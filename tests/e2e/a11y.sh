@@ -31,7 +31,7 @@ mkdir -p "$copy"
 cp "$EXE" "$FAILING_BCRYPT" "$copy/"
 EXE="$copy/${EXE##*/}" KESTRANE_DLL_OVERRIDES="bcrypt=n" start_app
 client faildraw || fail "the accessibility client (a failed draw)"
-expect_eq "history after a failed draw" "$(history_text)" "Your latest 20 rolls will appear here."
+expect_eq "history after a failed draw" "$(history_text)" "$HISTORY_PLACEHOLDER"
 close_app
 expect_eq "exit code" "$EXIT_CODE" 0
 echo "a11y: ok"

@@ -26,7 +26,7 @@ ask() {
   click_control "$ID_ROLL"
   wait_roll_done $((n + 1))
   top=$(top_line)
-  check_line "$top" "${expected:-An unspoken question}"
+  check_line "$top" "${expected:-$UNSPOKEN}"
   SEEN+=("$top")
   alive || fail "the program is gone after the question '$input'"
   echo "$how '${input:0:40}': $top" | cut -c1-150

@@ -9,7 +9,7 @@ expect_eq "focus right after start" "$(probe focus)" 0
 # Nothing has the focus yet: Space rolls at once.
 xdotool key space
 wait_roll_done 1
-check_line "$(top_line)" "An unspoken question"
+check_line "$(top_line)" "$UNSPOKEN"
 
 # In the question box Space is a character like any other.
 clear_question

@@ -65,6 +65,18 @@ probe() {
 # sound buttons and the history box.
 read -r ID_QUESTION ID_ROLL ID_SOUND ID_HISTORY <<<"$(probe ids)"
 [ -n "${ID_HISTORY:-}" ] || fail "the probe named no control ids"
+# The core's values, as the program has them: the history's capacity and its
+# placeholder (as the probe prints texts), the ground as r,g,b, the window's
+# first and smallest outer sizes.
+CORE=$(probe core)
+core_value() { sed -n "s/^$1 //p" <<<"$CORE"; }
+HISTORY_CAPACITY=$(core_value capacity)
+HISTORY_PLACEHOLDER=$(core_value placeholder)
+GROUND=$(core_value background)
+read -r WINDOW_W WINDOW_H <<<"$(core_value window)"
+read -r MIN_W MIN_H <<<"$(core_value smallest)"
+[ -n "$HISTORY_CAPACITY" ] && [ -n "$HISTORY_PLACEHOLDER" ] && [ -n "$GROUND" ] && [ -n "${WINDOW_H:-}" ] &&
+  [ -n "${MIN_H:-}" ] || fail "the probe did not name the core's values: $CORE"
 
 start_app() {
   # A window left over from another run would answer the probe in place of ours.
@@ -218,12 +230,12 @@ fail_on_box() {
   [ "$box" = "no box" ] || fail "the oracle shows a message box: $box"
 }
 
-# Waits until roll number N (history count N, capped at 20) has finished and
-# the roll button is enabled again. Once the history is full the count no longer
-# moves: wait for the roll to start first.
+# Waits until roll number N (history count N, capped at the capacity) has
+# finished and the roll button is enabled again. Once the history is full the
+# count no longer moves: wait for the roll to start first.
 wait_roll_done() {
   local want="$1" seconds="${2:-20}" end
-  [ "$want" -gt 20 ] && want=20
+  [ "$want" -gt "$HISTORY_CAPACITY" ] && want=$HISTORY_CAPACITY
   end=$(( $(now_ms) + seconds * 1000 ))
   until [ "$(history_count)" = "$want" ] && [ "$(probe enabled "$ID_ROLL")" = 1 ]; do
     [ "$(now_ms)" -gt "$end" ] && fail "roll $1 did not finish within $seconds s; history: $(history_text)"
@@ -334,7 +346,7 @@ check_watch() {
       [ "$l" = "$prev_l" ] && [ "$top" = "$prev_top" ] ||
         fail "the history changed without a finished roll:"$'\n'"$(cat "$file")"
     else
-      if [ "$l" != $((prev_l + 1)) ] && ! { [ "$l" = 20 ] && [ "$prev_l" = 20 ]; }; then
+      if [ "$l" != $((prev_l + 1)) ] && ! { [ "$l" = "$HISTORY_CAPACITY" ] && [ "$prev_l" = "$HISTORY_CAPACITY" ]; }; then
         fail "one roll changed the history from $prev_l to $l lines:"$'\n'"$(cat "$file")"
       fi
       local ms=$((t - start))

@@ -1,6 +1,9 @@
 # What a line of the history must say, for every script that reads one (the
 # end-to-end tests, the installer tests). Needs fail and expect_eq.
 
+# The question of a roll asked with the box empty, as its line names it.
+UNSPOKEN="An unspoken question"
+
 # The answer label of a face number 1..20.
 label_of() {
   case "$1" in

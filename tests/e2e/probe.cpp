@@ -1,6 +1,7 @@
 // Reads the running oracle's window from a second process: texts, styles,
 // rectangles, enabled state and focus, one line each, in ASCII. Also puts text
-// on the clipboard, so tests can paste what xdotool cannot type.
+// on the clipboard, so tests can paste what xdotool cannot type, and tells the
+// scripts the core's own values, so that they restate none.
 #include <windows.h>
 
 #include <stdio.h>
@@ -8,6 +9,9 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "oracle/history.h"
+#include "ui/layout.h"
+#include "ui/ui_resources.h"
 #include "oracle_window.h"
 
 static void OutF(const char* format, long a, long b = 0, long c = 0, long d = 0) {
@@ -222,6 +226,38 @@ static int Dump(HWND main) {
     return 0;
 }
 
+// The values of the core and the window that the scripts check against, one
+// "name value" line each: the history's capacity and placeholder, the ground
+// colour as r,g,b, the window's first and smallest outer sizes.
+static int PrintCore() {
+    OutF("capacity %ld\n", HISTORY_CAPACITY);
+    Out("placeholder ");
+    OutText(HISTORY_PLACEHOLDER);
+    Out("\n");
+    const COLORREF ground = BACKGROUND_COLOUR;
+    OutF("background %ld,%ld,%ld\n", GetRValue(ground), GetGValue(ground), GetBValue(ground));
+    OutF("window %ld %ld\n", MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT);
+    OutF("smallest %ld %ld\n", MIN_TRACK_WIDTH, MIN_TRACK_HEIGHT);
+    return 0;
+}
+
+// Where the layout puts the four controls in a client area of W x H: "ID
+// left,top,right,bottom", as `dump` prints their rectangles.
+static int PrintLayout(int w, int h) {
+    const ControlLayout c = ComputeControlLayout(w, h);
+    const struct {
+        int id;
+        ControlRect r;
+    } controls[4] = {{IDC_QUESTION, c.question}, {IDC_ROLL, c.roll}, {IDC_SOUND, c.sound}, {IDC_HISTORY, c.history}};
+    for (const auto& k : controls) {
+        char line[96];
+        snprintf(line, sizeof line, "%d %ld,%ld,%ld,%ld\n", k.id, (long)k.r.x, (long)k.r.y, (long)(k.r.x + k.r.w),
+                 (long)(k.r.y + k.r.h));
+        Out(line);
+    }
+    return 0;
+}
+
 // Starts EXE as a starter that asks for a show command does (`start /min`, a
 // shortcut set to run minimised), waits for it and exits with its exit code.
 // The program is in a job that ends with this process: ending the launcher by
@@ -256,7 +292,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         Out("usage: probe wait MS | dump | text ID | lines ID | focus | menu | enabled ID | where ID | watch MS [QUIET [question]]\n"
             "       | setclip TEXT | setclip -f UTF8FILE | getclip | close | activate | repaint | iconic | restore\n"
-            "       | launch SHOW EXE | ids | press ID | box [ok]\n");
+            "       | launch SHOW EXE | ids | core | layout W H | press ID | box [ok]\n");
         return 2;
     }
     const wchar_t* cmd = argv[1];
@@ -294,6 +330,8 @@ int wmain(int argc, wchar_t** argv) {
         OutF("%ld %ld %ld %ld\n", IDC_QUESTION, IDC_ROLL, IDC_SOUND, IDC_HISTORY);
         return 0;
     }
+    if (wcscmp(cmd, L"core") == 0) return PrintCore();
+    if (wcscmp(cmd, L"layout") == 0 && argc > 3) return PrintLayout(_wtoi(argv[2]), _wtoi(argv[3]));
     // The first message box on the screen, any program's: its title and texts,
     // one line; with "ok", it is then answered with OK.
     if (wcscmp(cmd, L"box") == 0) {

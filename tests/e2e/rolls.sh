@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Rolls: the button is disabled while a roll runs, held Space rolls one roll at a
-# time, and the history keeps the latest 20 lines, newest first. Every check reads
+# time, and the history keeps the latest lines it holds, newest first. Every check reads
 # a watch that samples the window from before the action, never a poll that has to
 # catch the 1.26 s of a roll.
 source "$(dirname "$0")/lib.sh"
@@ -24,7 +24,7 @@ expect_eq "rolls from two clicks, the second on the disabled button" "$ROLLS" 1
 [ "$sent" -lt "${ROLL_ENDS[0]}" ] ||
   fail "the second click went $((sent - ROLL_ENDS[0])) ms after the roll had ended:"$'\n'"$(cat "$WATCH")"
 expect_eq "history lines" "$(history_count)" 1
-check_line "${ROLL_TOPS[0]}" "An unspoken question"
+check_line "${ROLL_TOPS[0]}" "$UNSPOKEN"
 SEEN+=("${ROLL_TOPS[@]}")
 echo "two clicks: one roll of ${ROLL_MS[0]} ms"
 
@@ -50,21 +50,22 @@ ended_before=0
 for t in "${ROLL_ENDS[@]}"; do [ "$t" -lt "$last_down" ] && ended_before=$((ended_before + 1)); done
 [ "$ROLLS" -ge $((ended_before + 1)) ] && [ "$ROLLS" -le $((ended_before + 2)) ] ||
   fail "held Space gave $ROLLS rolls, $ended_before of them ended before the last key-down:"$'\n'"$(cat "$WATCH")"
-for top in "${ROLL_TOPS[@]}"; do check_line "$top" "An unspoken question"; done
+for top in "${ROLL_TOPS[@]}"; do check_line "$top" "$UNSPOKEN"; done
 SEEN+=("${ROLL_TOPS[@]}")
 echo "held Space: $ROLLS rolls one after another, ${ROLL_MS[*]} ms"
 
-# Up to 21 rolls, each with its own question, so every line can be told apart.
+# Up to one roll more than the history holds, each with its own question, so
+# every line can be told apart.
 # The next question is typed in the same stream of input as the click that rolls,
 # so it reaches the box while the roll runs: the roll keeps the one it started
 # with, and the watch sees the box hold the next one when the roll ends.
-first=$((${#SEEN[@]} + 1))
+first=$((${#SEEN[@]} + 1)) last=$((HISTORY_CAPACITY + 1))
 clear_question
 xdotool type --delay 10 "roll $first"
 wait_probe 20 "roll $first" text "$ID_QUESTION"
 start_watch "$WATCH" 300000 0 question
-for i in $(seq "$first" 21); do
-  if [ "$i" -lt 21 ]; then
+for i in $(seq "$first" "$last"); do
+  if [ "$i" -lt "$last" ]; then
     xdotool mousemove "$roll_x" "$roll_y" click 1 mousemove "$box_x" "$box_y" click 1 \
       key End shift+Home type "roll $((i + 1))"
   else
@@ -74,19 +75,19 @@ for i in $(seq "$first" 21); do
 done
 stop_watch
 check_watch "$WATCH"
-expect_eq "rolls of the 21" "$ROLLS" $((22 - first))
+expect_eq "rolls up to roll $last" "$ROLLS" $((last + 1 - first))
 for ((k = 0; k < ROLLS; k++)); do
   i=$((first + k))
   check_line "${ROLL_TOPS[$k]}" "roll $i"
-  [ "$i" -lt 21 ] && expect_eq "question box when roll $i ended" "${ROLL_ASKED[$k]}" "roll $((i + 1))"
+  [ "$i" -lt "$last" ] && expect_eq "question box when roll $i ended" "${ROLL_ASKED[$k]}" "roll $((i + 1))"
   SEEN+=("${ROLL_TOPS[$k]}")
 done
 
-# The first roll has dropped off; the other 20 are there, newest first.
-expect_eq "history lines after 21 rolls" "$(history_count)" 20
+# The first roll has dropped off; the others are there, newest first.
+expect_eq "history lines after $last rolls" "$(history_count)" "$HISTORY_CAPACITY"
 want=""
-for i in $(seq 20 -1 1); do want+="${SEEN[$i]}\\r\\n"; done
-expect_eq "history after 21 rolls" "$(history_text)" "$want"
+for i in $(seq "$HISTORY_CAPACITY" -1 1); do want+="${SEEN[$i]}\\r\\n"; done
+expect_eq "history after $last rolls" "$(history_text)" "$want"
 
 close_app
 expect_eq "exit code" "$EXIT_CODE" 0

@@ -18,7 +18,7 @@ window_shot() {
 }
 
 start_app
-[ "$(history_text)" = "Your latest 20 rolls will appear here." ] || fail "placeholder: $(history_text)"
+[ "$(history_text)" = "$HISTORY_PLACEHOLDER" ] || fail "placeholder: $(history_text), not the core's $HISTORY_PLACEHOLDER"
 window_shot waiting
 expect_fresh_frame "waiting" smoke-waiting
 # The watch samples the window from before the key: it sees the button disabled
@@ -32,7 +32,7 @@ finish_watch
 check_watch "$WATCH"
 expect_eq "rolls from one Space" "$ROLLS" 1
 [ "$shot" -lt "${ROLL_ENDS[0]}" ] || echo "note: the picture of the rolling state came $((shot - ROLL_ENDS[0])) ms after the roll"
-wait_text "$ID_HISTORY" '^[0-9]+ - [A-Za-z,. ]+   \|   An unspoken question\\r\\n$' 20
+wait_text "$ID_HISTORY" '^[0-9]+ - [A-Za-z,. ]+   \|   '"$UNSPOKEN"'\\r\\n$' 20
 echo "history: $(history_text)"
 sleep 0.2
 window_shot result

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A start as its starter asks: run minimised (as `start /min` or a shortcut set
 # to run minimised starts it, through the show command of its start-up
-# information), the window comes up minimised; restored, it is 1020 x 740 and
-# holds a whole fresh frame; closed, the exit code is 0.
+# information), the window comes up minimised; restored, it has its first size
+# and holds a whole fresh frame; closed, the exit code is 0.
 source "$(dirname "$0")/lib.sh"
 SW_SHOWMINNOACTIVE=7
 
@@ -17,9 +17,9 @@ echo "started minimised"
 probe restore
 wait_probe 20 0 iconic
 read -r l t r b <<<"$(probe where 0)"
-expect_eq "window size once restored" "$((r - l)) x $((b - t))" "1020 x 740"
+expect_eq "window size once restored" "$((r - l)) x $((b - t))" "$WINDOW_W x $WINDOW_H"
 expect_fresh_frame "restored after a minimised start" start-restored
-echo "restored: 1020 x 740, a whole frame"
+echo "restored: $WINDOW_W x $WINDOW_H, a whole frame"
 
 probe close
 t=0

@@ -2,37 +2,31 @@
 # The frame: dragging it (and maximise, restore, minimise and restore) lays the
 # four controls out for the new client size and repaints the whole client area:
 # each time, what is on screen is compared with a frame painted afresh at that
-# size. It never gets below 860 x 650; closing in the middle of a roll still
-# exits with 0.
+# size. It never gets below its smallest size; closing in the middle of a roll
+# still exits with 0.
 source "$(dirname "$0")/lib.sh"
 WATCH="$OUT_DIR/window-watch.txt"
-MIN_W=860
-MIN_H=650
 
-# Waits until the controls are where the layout puts them for the current client
-# size (the window's new rectangle can show before its controls have moved), and
-# until the bottom right corner of the client area (new ground after growing) is
-# painted.
+# Waits until the controls are where the core's layout puts them for the current
+# client size (the window's new rectangle can show before its controls have
+# moved), and until the bottom right corner of the client area (new ground after
+# growing) is painted.
 check_layout() {
-  local what="$1" dump w h ox oy x id want got bad end
+  local what="$1" dump w h ox oy id want got bad end
   end=$(( $(now_ms) + 10000 ))
   while :; do
     dump=$(probe dump)
     read -r w h <<<"$(sed -n 's/^client //p' <<<"$dump")"
     read -r ox oy <<<"$(sed -n 's/^origin //p' <<<"$dump")"
-    x=$((w / 2 + 20))
     bad=""
-    for want in "$ID_QUESTION $x,177,$((w - 35)),211" "$ID_ROLL $x,226,$((w - 35)),272" \
-                "$ID_SOUND $((w - 150)),24,$((w - 35)),54" \
-                "$ID_HISTORY 35,$((h - 160)),$((w - 35)),$((h - 55))"; do
-      read -r id want <<<"$want"
+    while read -r id want; do
       got=$(sed -n "s/^control id=$id .* rect=\([-0-9,]*\) .*/\1/p" <<<"$dump")
       [ "$got" = "$want" ] || bad+="control $id at '$got', expected '$want'; "
-    done
-    [ -z "$bad" ] && [ "$(pixel $((ox + w - 3)) $((oy + h - 3)))" = "23,21,19" ] && return 0
+    done <<<"$(probe layout "$w" "$h")"
+    [ -z "$bad" ] && [ "$(pixel $((ox + w - 3)) $((oy + h - 3)))" = "$GROUND" ] && return 0
     if [ "$(now_ms)" -gt "$end" ]; then
       [ -n "$bad" ] && fail "$what, client $w x $h: $bad"
-      fail "$what: the client's bottom right corner is $(pixel $((ox + w - 3)) $((oy + h - 3))), not the background 23,21,19"
+      fail "$what: the client's bottom right corner is $(pixel $((ox + w - 3)) $((oy + h - 3))), not the background $GROUND"
     fi
     sleep 0.1
   done
@@ -60,11 +54,11 @@ wait_rect() {
 
 start_app
 read -r l t r b <<<"$(probe where 0)"
-expect_eq "initial window size" "$((r - l)) x $((b - t))" "1020 x 740"
+expect_eq "initial window size" "$((r - l)) x $((b - t))" "$WINDOW_W x $WINDOW_H"
 check_layout "at start"
 
 # Drags: which part of the frame, by how much. Where the pointer goes below the
-# minimum, the frame stops at 860 x 650 and the opposite edges stay put.
+# minimum, the frame stops at its smallest size and the opposite edges stay put.
 for drag_case in "corner 282 160" "corner -900 -800" "right 140 0" "bottom 0 250" \
                  "right -400 0" "topleft 500 500"; do
   read -r part dx dy <<<"$drag_case"

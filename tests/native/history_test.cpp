@@ -62,6 +62,7 @@ TEST_F(History, LineFormats) {
 }
 
 TEST_F(History, KeepsTwentyNewestFirst) {
+    ASSERT_EQ(20, HISTORY_CAPACITY) << "the history keeps the latest twenty rolls";
     for (int roll = 1; roll <= 21; ++roll) {
         Finish(roll % 20, L"roll " + std::to_wstring(roll));
         EXPECT_EQ(roll < 20 ? roll : 20, rollHistory.count);

@@ -50,6 +50,17 @@ TEST(ControlLayoutTest, ControlsFollowTheClientSize) {
     }
 }
 
+// An arrangement as the messages name it; its number says nothing.
+std::string ArrangementName(int32_t arrangement) {
+    switch (arrangement) {
+        case FRAME_DESKTOP: return "desktop";
+        case FRAME_FITTED: return "fitted";
+        case FRAME_COLUMN: return "column";
+        case FRAME_LANDSCAPE: return "landscape";
+    }
+    return "no arrangement (" + std::to_string(arrangement) + ")";
+}
+
 GfxRect Box(const ControlRect& c) { return GfxRect{c.x, c.y, c.x + c.w, c.y + c.h}; }
 
 bool Overlap(const GfxRect& a, const GfxRect& b) {
@@ -102,7 +113,7 @@ TEST(PageLayoutTest, EveryScreenGetsAnArrangementThatFits) {
     for (const PageCase& c : kPages) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         const FrameLayout f = ComputePageLayout(c.w, c.h);
-        EXPECT_EQ(c.arrangement, f.arrangement);
+        EXPECT_EQ(ArrangementName(c.arrangement), ArrangementName(f.arrangement));
         EXPECT_EQ(c.w, f.w);
         EXPECT_GE(f.h, c.h);
         const GfxRect die = DieExtent(f);
@@ -204,7 +215,7 @@ TEST(PageLayoutTest, BothSidesOfEveryThreshold) {
     for (const Boundary& c : kBoundaries) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         const FrameLayout f = ComputePageLayout(c.w, c.h);
-        EXPECT_EQ(c.arrangement, f.arrangement);
+        EXPECT_EQ(ArrangementName(c.arrangement), ArrangementName(f.arrangement));
         EXPECT_EQ(c.left, f.title.rect.left);
         EXPECT_EQ(c.right, f.title.rect.right);
         EXPECT_EQ(c.dieScale, f.dieScale);
@@ -293,8 +304,8 @@ TEST(PageLayoutTest, NoArrangementLeavesTheScreenEmpty) {
         for (int32_t h = 320; h <= 1700; h += 12) {
             const FrameLayout f = ComputePageLayout(w, h);
             const int32_t band = LargestEmptyBand(f, h);
-            EXPECT_LE(band * 100, 15 * h) << w << " x " << h << ": " << band << " rows empty, arrangement "
-                                          << f.arrangement;
+            EXPECT_LE(band * 100, 15 * h) << w << " x " << h << ": " << band << " rows empty, "
+                                          << ArrangementName(f.arrangement);
             if (f.arrangement != FRAME_DESKTOP && f.h == h) {
                 EXPECT_GE(f.footer.rect.bottom + 12, h) << w << " x " << h << ": the footer ends at "
                                                         << f.footer.rect.bottom;
@@ -324,7 +335,7 @@ TEST(PageLayoutTest, UprightTabletsUseTheirHeight) {
     for (const Tablet& t : kTablets) {
         SCOPED_TRACE(testing::Message() << t.w << " x " << t.h);
         const FrameLayout f = ComputePageLayout(t.w, t.h);
-        EXPECT_EQ(FRAME_COLUMN, f.arrangement);
+        EXPECT_EQ(ArrangementName(FRAME_COLUMN), ArrangementName(f.arrangement));
         EXPECT_NEAR((t.side / 2.0 - 3.0) / DIE_RADIUS, f.dieScale, 1e-9);
         EXPECT_GE(f.dieScale, (440 / 2.0 - 3.0) / DIE_RADIUS);
         EXPECT_EQ(t.historyH, f.controls.history.h);

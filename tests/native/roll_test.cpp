@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oracle/history.h"
+#include "oracle/outcome.h"
 #include "oracle/roll.h"
 #include "support/recording_platform.h"
 
@@ -369,7 +370,7 @@ TEST_F(RollCycle, RestoredRollsShowAsTheyWereRolled) {
     EXPECT_EQ(0, oracleState.rolling);
 
     const size_t calls = rec.calls.size();
-    for (int32_t face : {-1, 20, 1000}) RestoreRoll(face, L"refused");
+    for (int32_t face : {-1, FACE_COUNT, 1000}) RestoreRoll(face, L"refused");
     rec.draws = {3u};
     rec.nextDraw = 0;
     StartRoll();

@@ -115,7 +115,7 @@ run_and_roll() {
     sleep 0.1
     t=$((t + 1))
   done
-  check_line "$line" "An unspoken question"
+  check_line "$line" "$UNSPOKEN"
   probe close >/dev/null
   t=0
   while kill -0 "$app" 2>/dev/null && [ "$t" -lt 100 ]; do sleep 0.1; t=$((t + 1)); done

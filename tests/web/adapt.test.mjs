@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, waitForFirstFrame, waitUntil } from './harness.mjs';
 import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout, takeFrames, fontPx } from './recorder.mjs';
-import { labelOf, spokenResult } from './oracle-texts.mjs';
+import { labelOf, spokenResult, UNSPOKEN, ROLLING, WAITING } from './oracle-texts.mjs';
 
 const suite = oracleSuite();
 
@@ -126,10 +126,10 @@ for (const reduce of [true, false]) {
         const still = rolling.filter((f) => f.points === before.points).length;
         if (reduce) assert.equal(still, 28, `the die moved in ${28 - still} of the roll's frames`);
         else assert.equal(still, 0, `the die stood still in ${still} of the roll's frames`);
-        // The roll's first frame draws "Rolling..."; the ticks repaint the die's box alone.
-        assert.ok(rolling[0].texts.some((t) => t.text === 'Rolling...'), 'no "Rolling..." as the roll starts');
+        // The roll's first frame draws its headline; the ticks repaint the die's box alone.
+        assert.ok(rolling[0].texts.some((t) => t.text === ROLLING), `no "${ROLLING}" as the roll starts`);
         for (const f of rolling) {
-          assert.ok(!f.texts.some((t) => t.text === 'Fate is waiting.'), '"Fate is waiting." while rolling');
+          assert.ok(!f.texts.some((t) => t.text === WAITING), `"${WAITING}" while rolling`);
         }
         const last = frames[28];
         assert.notEqual(last.points, before.points, 'the result shows the new face');
@@ -138,7 +138,7 @@ for (const reduce of [true, false]) {
         assert.deepEqual(roll.during, Array(28).fill(true));
         assert.equal(roll.beeps, 4);
         assert.equal(roll.announce, spokenResult(3));
-        assert.match(roll.history, /^4 - No {3}\| {3}An unspoken question\n$/);
+        assert.equal(roll.history, `4 - ${labelOf(3)}   |   ${UNSPOKEN}\n`);
       }));
 }
 

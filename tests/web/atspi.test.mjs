@@ -15,8 +15,9 @@ import {
   inSession, forcedFacesSite, startClient, openAccessible, xFocus, xKey, announcements, quietChanges, transcriptLine,
 } from './atspi.mjs';
 import {
-  HISTORY_PLACEHOLDER, QUESTION_BOX_NAME, HISTORY_BOX_NAME, ROLL_CAPTION, SOUND_OFF, SOUND_ON, labelOf, spokenResult,
+  QUESTION_BOX_NAME, HISTORY_BOX_NAME, ROLL_CAPTION, SOUND_OFF, SOUND_ON, ROLLING, SPOKEN_WAITING, labelOf, spokenResult,
 } from './oracle-texts.mjs';
+import { readCore } from './recorder.mjs';
 
 assert.ok(inSession(), 'run inside tests/web/atspi/session.sh: a screen, a session bus and an accessibility bus');
 
@@ -26,16 +27,15 @@ const SIZES = [
   { name: 'desktop', width: 1004, height: 701 },
   { name: 'phone', width: 390, height: 844, ratio: 3, mobile: true },
 ];
-const WAITING = 'Fate is waiting. Ask a yes-or-no question and let your story unfold.';
 
-const page = (s) => s.evaluate((placeholder) => {
+const page = async (s) => s.evaluate((placeholder) => {
   const v = document.getElementById('history').value;
   return {
     lines: v === placeholder ? [] : v.split('\n').filter((l) => l !== ''),
     busy: document.getElementById('roll').getAttribute('aria-disabled') === 'true',
     problems: window.__problems,
   };
-}, HISTORY_PLACEHOLDER);
+}, (await readCore(s)).placeholder);
 
 async function waitPage(s, what, ok, timeout = 10000) {
   const end = Date.now() + timeout;
@@ -58,7 +58,7 @@ async function oneRoll(s, client, rolls, start) {
   await waitPage(s, 'the roll to start', (p) => p.busy || p.lines.length > rolls);
   // The tree follows the page a frame or so later: read it until it has.
   let during = await client.ask({ do: 'region' });
-  for (let i = 0; i < 12 && during.text !== 'Rolling...'; i++) {
+  for (let i = 0; i < 12 && during.text !== ROLLING; i++) {
     await sleep(50);
     during = await client.ask({ do: 'region' });
   }
@@ -94,7 +94,7 @@ async function readerChecks(engine, size) {
     assert.deepEqual(controls.map((c) => c.name), expect.map((e) => e[0]), `${where}: the controls' order`);
     // The region holds the waiting sentence from the load.
     const before = await client.ask({ do: 'region' });
-    assert.equal(before.text, WAITING, `${where}: the live region before a roll`);
+    assert.equal(before.text, SPOKEN_WAITING, `${where}: the live region before a roll`);
     assert.equal(before.attributes['container-live'], 'polite', `${where}: the region is polite`);
     assert.equal(before.attributes['container-atomic'], 'true', `${where}: the region is atomic`);
 
@@ -117,13 +117,13 @@ async function readerChecks(engine, size) {
       const { events, face, during } = await oneRoll(s, client, rolls, start);
       rolls++;
       const said = spokenResult(face);
-      assert.equal(during.text, 'Rolling...', `${where}, ${how}: the region during the roll`);
+      assert.equal(during.text, ROLLING, `${where}, ${how}: the region during the roll`);
       assert.ok(during.states.includes('busy'), `${where}, ${how}: the region is not busy during the roll`);
       const told = announcements(events);
       assert.deepEqual(told, [said], `${where}, roll ${rolls} by ${how}: announced ${JSON.stringify(told)}`);
       assert.ok(said.startsWith(labelOf(face)), `${where}: the sentence names the history's face`);
       for (const q of quietChanges(events)) {
-        assert.equal(q.child?.text ?? q.region, 'Rolling...', `${where}: quiet text ${transcriptLine(q)}`);
+        assert.equal(q.child?.text ?? q.region, ROLLING, `${where}: quiet text ${transcriptLine(q)}`);
       }
       const documentFocus = events.filter((e) => e.type === 'object:state-changed:focused' && e.detail1 === 1 &&
         e.source.role === 'document web');

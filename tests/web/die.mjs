@@ -121,12 +121,13 @@ export function samplePoints(face, count = 6) {
   return Array.from({ length: count }, (_, i) => found[Math.floor((i + 0.5) * found.length / count)]);
 }
 
-// Points of the die's half of the window (below the title, above the history
-// caption, left of the right column) that no painted face comes within 6 px of.
-export function backgroundPoints(die, W, H, count = 8) {
-  const X = Math.trunc(W / 2) + 20;
+// Points of the die's half of the core's layout (below the title, above the
+// history caption, left of the right column) that no painted face comes within
+// 6 px of.
+export function backgroundPoints(die, layout, count = 8) {
+  const X = layout.controls.question.l;
   const found = [];
-  for (let y = 140; y < H - 195; y += 7) {
+  for (let y = layout.texts.title.b + 12; y < layout.texts.historyCaption.t - 7; y += 7) {
     for (let x = 4; x < X - 4; x += 7) {
       if (die.faces.some((f) => distanceInside([x, y], f.corners) > -6)) continue;
       found.push([x, y]);

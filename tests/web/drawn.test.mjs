@@ -7,8 +7,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite } from './harness.mjs';
-import { TITLE, labelOf } from './oracle-texts.mjs';
-import { DRAWING, FORCED_FACES, MANUAL_TICKS, takeDrawing, readLayout, overlaps, inside } from './recorder.mjs';
+import { TITLE, labelOf, ROLLING, WAITING } from './oracle-texts.mjs';
+import { DRAWING, FORCED_FACES, MANUAL_TICKS, takeDrawing, readLayout, readCore, overlaps, inside } from './recorder.mjs';
 
 const suite = oracleSuite();
 
@@ -501,7 +501,7 @@ for (const [arrangement, w, h, dpr] of SCREENS) {
           assert.equal(panel.length, 8, `${where}: the text panel's eight items`);
           assert.ok(die.length >= 3, `${where}: ${die.length} texts on the die`);
           const texts = panel.map((i) => i.call.text);
-          assert.ok(texts.includes(state === 'rolling' ? 'Rolling...' : state === 'result' ? 'Maybe, but...' : 'Fate is waiting.'), `${where}: headline`);
+          assert.ok(texts.includes(state === 'rolling' ? ROLLING : state === 'result' ? labelOf(8) : WAITING), `${where}: headline`);
           // The arrangement gives every item room: nothing cut, nothing
           // drawn over another item, a control or off the frame.
           const screen = { l: 0, t: 0, r: layout.w, b: layout.h };
@@ -548,7 +548,7 @@ for (const [w, h] of DIE_TEXT_SCREENS) {
         const seen = await suite.open({ viewport: { width: w, height: h }, deviceScaleFactor: dpr, initScripts: [DRAWING, FORCED_FACES, MANUAL_TICKS] });
         try {
           await drawState(seen.page, 0);
-          const labels = Array.from({ length: 20 }, (_, i) => labelOf(i));
+          const labels = Array.from({ length: (await readCore(seen.page)).faces }, (_, i) => labelOf(i));
           const out = await seen.page.evaluate(dieTextsWhole, { labels, rolled: ROLLED });
           assert.deepEqual(out.faults.slice(0, 5), [], `${w} x ${h} at ${dpr}: ${out.faults.length} texts not whole in their faces`);
           assert.deepEqual(out.restMissing, [], `${w} x ${h} at ${dpr}: the rolled face's label or number left out at rest`);

@@ -9,10 +9,10 @@ import assert from 'node:assert/strict';
 import { test, after } from 'node:test';
 import { writeFileSync } from 'node:fs';
 import { startServer, outFile, machineLoad } from './harness.mjs';
-import { DRAWING, takeDrawing, readLayout } from './recorder.mjs';
+import { DRAWING, takeDrawing, readLayout, readCore } from './recorder.mjs';
 import { CORE_TICK, SCHEDULED_TONES } from './init-scripts.mjs';
 import { openEngine, probedSite, waitFor, decodePng, closeScreen, ENGINES } from './engines.mjs';
-import { labelOf, guidanceOf, faceLine, UNSPOKEN, HISTORY_PLACEHOLDER } from './oracle-texts.mjs';
+import { labelOf, guidanceOf, faceLine, UNSPOKEN, SOUND_ON, ROLLING } from './oracle-texts.mjs';
 import { startSink } from './sink.mjs';
 import { keyboardChecks } from './keys.mjs';
 
@@ -55,18 +55,24 @@ const waitFirstFrame = (s) => waitFor(s, () => performance.getEntriesByName('ora
     throw new Error(`${e.message}; the page saw ${JSON.stringify(seen)}`);
   });
 
-const historyLines = (v) => (v === HISTORY_PLACEHOLDER ? [] : v.split('\n').filter((l) => l !== ''));
-const readHistory = async (s) => historyLines(await s.evaluate(() => document.getElementById('history').value));
-const waitRolled = (s, n) => waitFor(s, (want) => {
-  const v = document.getElementById('history').value;
-  const lines = v === 'Your latest 20 rolls will appear here.' ? 0 : v.split('\n').length - 1;
-  return lines === want && !(document.getElementById('roll').getAttribute('aria-disabled') === 'true');
-}, n, { timeout: 10000, what: `${n} roll(s) done` });
+const historyLines = (v, placeholder) => (v === placeholder ? [] : v.split('\n').filter((l) => l !== ''));
+const readHistory = async (s) => {
+  const { placeholder } = await readCore(s);
+  return historyLines(await s.evaluate(() => document.getElementById('history').value), placeholder);
+};
+const waitRolled = async (s, n) => {
+  const { placeholder } = await readCore(s);
+  return waitFor(s, ({ want, placeholder }) => {
+    const v = document.getElementById('history').value;
+    const lines = v === placeholder ? 0 : v.split('\n').length - 1;
+    return lines === want && !(document.getElementById('roll').getAttribute('aria-disabled') === 'true');
+  }, { want: n, placeholder }, { timeout: 10000, what: `${n} roll(s) done` });
+};
 
 // The result's frame painted (at the engine's next animation frame after the
 // history took the line): one with a face line, "FACE 9 / 20".
 const waitResultFrame = (s) => waitFor(s, () => window.__drawing.frames.some((f) =>
-  f.some((c) => c.op === 'gfx_text' && /^FACE \d+ \/ 20$/.test(c.text))), null, { what: 'the result painted' });
+  f.some((c) => c.op === 'gfx_text' && /^FACE \d+ \/ \d+$/.test(c.text))), null, { what: 'the result painted' });
 
 // A scroll bar that comes or goes resizes the page without a resize event:
 // the page lays out again a frame later (WebKit's frames may come a second
@@ -223,7 +229,7 @@ async function rollAndRead(s, n) {
   const names = [...poses];
   const trace = `ticks ${ticks.join(' ')}, poses ${seq.map((p) => names.indexOf(p)).join(' ')}`;
   assert.deepEqual(ticks, Array.from({ length: ROLL_TICKS }, (_, i) => i), `the ticks the page asked frames for: ${trace}`);
-  assert.ok(textsOf(byTick.get(0)).includes('Rolling...'), `the roll's first frame asked for says ${JSON.stringify(textsOf(byTick.get(0)))}`);
+  assert.ok(textsOf(byTick.get(0)).includes(ROLLING), `the roll's first frame asked for says ${JSON.stringify(textsOf(byTick.get(0)))}`);
   const result = asked.find((f) => !presentOf(f).rolling && textsOf(f).some((t) => /^FACE \d+ \/ 20$/.test(t)));
   assert.ok(result, 'the page asked for no frame of the result');
   // What was painted: each rolling frame the pose asked for at its tick.
@@ -263,7 +269,7 @@ if (PARTS.includes('sizes')) {
             for (let i = 0; i < d.length; i += 4 * 97) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
             return { corner: Array.from(d.subarray(d.length - 4, d.length - 1)), colours: colours.size };
           });
-          assert.deepEqual(painted.corner, [23, 21, 19], `${where}: the ground`);
+          assert.deepEqual(painted.corner, (await readCore(s)).ground, `${where}: the ground`);
           assert.ok(painted.colours > 20, `${where}: ${painted.colours} colours on the first frame`);
           await settled(s, where);
           const { layout, scrollBar } = await checkControls(s, where);
@@ -364,7 +370,7 @@ if (PARTS.includes('page')) {
       await new Promise((r) => setTimeout(r, 300));
       const held = await s.evaluate(() => window.__announced.filter((t, i, a) => t.text !== a[i - 1]?.text || t.busy !== a[i - 1]?.busy));
       const announced = held.filter((t) => !t.busy).map((t) => t.text);
-      assert.ok(held.filter((t) => t.busy).every((t) => t.text === 'Rolling...'), `the live region through the roll: ${JSON.stringify(held)}`);
+      assert.ok(held.filter((t) => t.busy).every((t) => t.text === ROLLING), `the live region through the roll: ${JSON.stringify(held)}`);
       assert.equal(announced.length, 1, `the live region changed ${announced.length} times: ${JSON.stringify(held)}`);
       assert.ok(announced[0].includes(labelOf(face)), `announced ${JSON.stringify(announced[0])}`);
       console.log(`${engine}: a roll of ${rolling} frames asked for, ${poses.size} poses, ${painted} of them painted, "${labelOf(face)}", announced once (${machineLoad().text})`);
@@ -393,7 +399,7 @@ if (PARTS.includes('page')) {
     try {
       await withPage({ env: sink.env }, async (s) => {
         await s.click('#sound');
-        assert.equal(await s.evaluate(() => document.getElementById('sound').textContent), 'Sound: On');
+        assert.equal(await s.evaluate(() => document.getElementById('sound').textContent), SOUND_ON);
         // What the page scheduled, every roll: four tones of 880 Hz, 100 ms
         // each, at the same peak gain, at ticks 6, 12, 18 and 24 of the roll.
         // What was heard, from the sink: four beeps at equal peaks. On a busy

@@ -30,6 +30,9 @@ extern "C" __attribute__((export_name("drawFaces"))) int32_t DrawFaces(int32_t n
     return n;
 }
 
+// The die's faces, as the core counts them.
+extern "C" __attribute__((export_name("faces"))) int32_t Faces() { return FACE_COUNT; }
+
 extern "C" __attribute__((export_name("faceCount"))) int32_t FaceCount(int32_t face) {
     return faceCounts[face];
 }

@@ -44,18 +44,18 @@ test('a million draws through DrawFace with the browser\'s generator look even',
     const { page } = session;
     await waitUntil(page, () => window.fairnessReady === true);
     const r = await page.evaluate((n) => window.drawFaces(n), DRAWS);
-    assert.equal(r.drawn, DRAWS, 'the draw failed or gave a face outside 1..20');
+    assert.equal(r.drawn, DRAWS, `the draw failed or gave a face outside 1..${r.faces.length}`);
     assert.deepEqual(r.facesPerAnswer, FACES_PER_ANSWER, 'faces per answer in the core\'s table');
     assert.equal(r.faces.reduce((a, b) => a + b, 0), DRAWS);
 
     const { faceStatistic, faceP, answerStatistic, answerP } = r;
     console.log(`fairness: ${DRAWS} draws through genRandom32 (crypto.getRandomValues) in headless Chromium, ${r.ms.toFixed(0)} ms`);
-    console.log(`fairness: faces   chi-square ${faceStatistic.toFixed(2)}, 19 degrees of freedom, p = ${faceP.toFixed(3)}`);
+    console.log(`fairness: faces   chi-square ${faceStatistic.toFixed(2)}, ${r.faces.length - 1} degrees of freedom, p = ${faceP.toFixed(3)}`);
     console.log(`fairness: answers chi-square ${answerStatistic.toFixed(2)}, 6 degrees of freedom, p = ${answerP.toFixed(3)}`);
     ANSWERS.forEach((name, k) => {
-      console.log(`fairness: ${name.padEnd(13)} ${String(r.answers[k]).padStart(7)}  ${(100 * r.answers[k] / DRAWS).toFixed(3).padStart(6)} %  (expected ${FACES_PER_ANSWER[k]} in 20 = ${(5 * FACES_PER_ANSWER[k]).toFixed(3).padStart(6)} %)`);
+      console.log(`fairness: ${name.padEnd(13)} ${String(r.answers[k]).padStart(7)}  ${(100 * r.answers[k] / DRAWS).toFixed(3).padStart(6)} %  (expected ${FACES_PER_ANSWER[k]} in ${r.faces.length} = ${(100 * FACES_PER_ANSWER[k] / r.faces.length).toFixed(3).padStart(6)} %)`);
     });
-    console.log(`fairness: faces drawn between ${Math.min(...r.faces)} and ${Math.max(...r.faces)} times (expected ${DRAWS / 20})`);
+    console.log(`fairness: faces drawn between ${Math.min(...r.faces)} and ${Math.max(...r.faces)} times (expected ${DRAWS / r.faces.length})`);
     assert.ok(faceP > P_FLOOR, `faces: chi-square ${faceStatistic}`);
     assert.ok(answerP > P_FLOOR, `answers: chi-square ${answerStatistic}`);
     await session.finish();

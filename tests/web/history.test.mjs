@@ -1,11 +1,12 @@
-// The history: 21 rolls keep the latest 20 lines newest first, each line with
-// the question as it was typed or pasted for it, taken when its roll started;
-// awkward questions stay text.
+// The history: a roll more than it holds keeps the latest lines newest first,
+// each line with the question as it was typed or pasted for it, taken when its
+// roll started; awkward questions stay text.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, waitForFirstFrame } from './harness.mjs';
 import { readHistory, expectLine, rollOnce, waitRollDone, waitRollStarted, parseLine } from './page.mjs';
 import { QUESTION_LIMIT, UNSPOKEN } from './oracle-texts.mjs';
+import { readCore } from './recorder.mjs';
 
 const suite = oracleSuite();
 
@@ -42,8 +43,9 @@ async function ask(page, how, input) {
   if (how === 'paste') await page.keyboard.insertText(input);
 }
 
-test('21 rolls keep the latest 20 lines, newest first, each with its question as typed', () =>
+test('a roll more than the history holds keeps the latest lines, newest first, each with its question as typed', () =>
   suite.with({}, async (page, { urls }) => {
+    const { capacity } = await readCore(page);
     const elementsBefore = await page.evaluate(() => document.getElementsByTagName('*').length);
     // The worker's caching and the icon follow the load; after them the page
     // asks for nothing, however many rolls it makes.
@@ -56,7 +58,7 @@ test('21 rolls keep the latest 20 lines, newest first, each with its question as
     const seen = [];
     const wrong = [];
     let n = 0;
-    while (seen.length < 21) {
+    while (seen.length < capacity + 1) {
       const [how, input, expected] = QUESTIONS[n++ % QUESTIONS.length];
       await ask(page, how, input);
       assert.equal(await page.locator('#question').inputValue(), expected, `the box after ${how} ${JSON.stringify(input)}`);
@@ -69,12 +71,12 @@ test('21 rolls keep the latest 20 lines, newest first, each with its question as
       assert.equal(await page.locator('#question').inputValue(), expected);
       seen.push(top);
       const lines = await readHistory(page);
-      assert.deepEqual(lines, seen.slice(-20).reverse(), `history after roll ${seen.length}`);
+      assert.deepEqual(lines, seen.slice(-capacity).reverse(), `history after roll ${seen.length}`);
     }
     assert.deepEqual(wrong, [], 'questions that did not reach their line as typed');
     const lines = await readHistory(page);
-    assert.equal(lines.length, 20);
-    assert.equal(lines[19], seen[1], 'the first roll did not drop off the bottom');
+    assert.equal(lines.length, capacity);
+    assert.equal(lines[capacity - 1], seen[1], 'the first roll did not drop off the bottom');
     // Questions that look like markup stayed text.
     const after = await page.evaluate(() => ({
       elements: document.getElementsByTagName('*').length,

@@ -4,11 +4,12 @@
 // page.
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { HISTORY_PLACEHOLDER, UNSPOKEN } from './oracle-texts.mjs';
+import { UNSPOKEN } from './oracle-texts.mjs';
+import { readCore } from './recorder.mjs';
 
 // What the page holds now: the focus, the history's lines, the question, and
 // whether a roll is under way (the roll button busy).
-const look = (s) => s.evaluate((placeholder) => {
+const look = async (s) => s.evaluate((placeholder) => {
   const v = document.getElementById('history').value;
   const a = document.activeElement;
   return {
@@ -17,7 +18,7 @@ const look = (s) => s.evaluate((placeholder) => {
     question: document.getElementById('question').value,
     busy: document.getElementById('roll').getAttribute('aria-disabled') === 'true',
   };
-}, HISTORY_PLACEHOLDER);
+}, (await readCore(s)).placeholder);
 
 async function until(s, what, ok, timeout = 10000) {
   const end = Date.now() + timeout;

@@ -1,24 +1,15 @@
-// The four controls where the layout rule puts them for the viewport, after
+// The four controls where the core's layout puts them for the viewport, after
 // every resize; below 860 x 650 where the core's own arrangement puts them.
 // A resize in the middle of a roll repaints what a whole frame would.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, waitUntil, startServer, launchChromium, closeChromium, openPage, SCROLL_BARS } from './harness.mjs';
 import { canvasPixels } from './page.mjs';
-import { readLayout, FORCED_FACES, MANUAL_TICKS } from './recorder.mjs';
+import { readLayout, readCore, FORCED_FACES, MANUAL_TICKS } from './recorder.mjs';
 
 const suite = oracleSuite();
 
 // x, y, width, height of each control in a W x H client area.
-function expectedLayout(W, H) {
-  const X = Math.trunc(W / 2) + 20;
-  return {
-    question: [X, 177, W - X - 35, 34],
-    roll: [X, 226, W - X - 35, 46],
-    sound: [W - 150, 24, 115, 30],
-    history: [35, H - 160, W - 70, 105],
-  };
-}
 
 // Control rectangles in the stage's own pixels (undoing its scale), the
 // stage's and canvas's rectangles on screen, and whether the page scrolls.
@@ -95,7 +86,7 @@ async function waitSettled(page, w, h, what) {
   }
 }
 
-test('after each resize the controls sit where the layout rule puts them', () =>
+test('after each resize the controls sit where the core\'s layout puts them', () =>
   suite.with({}, async (page) => {
     // The last resize changes the height alone, which resizes no element of the page.
     for (const [w, h] of [[1004, 701], [1282, 861], [1920, 1017], [861, 650], [860, 651], [1003, 700], [1500, 650], [1500, 760]]) {
@@ -103,15 +94,16 @@ test('after each resize the controls sit where the layout rule puts them', () =>
       await waitLaidOut(page, w, h);
       const m = await measure(page);
       assert.equal(m.k, 1, `${w} x ${h}: the stage is scaled`);
-      const want = expectedLayout(w, h);
-      for (const id of Object.keys(want)) {
-        assert.deepEqual(m.controls[id].inStage, want[id], `${w} x ${h}: ${id}`);
+      const layout = await readLayout(page);
+      assert.deepEqual([layout.w, layout.h], [w, h], `${w} x ${h}: the core's frame`);
+      for (const [id, c] of Object.entries(layout.controls)) {
+        assert.deepEqual(m.controls[id].inStage, [c.l, c.t, c.r - c.l, c.b - c.t], `${w} x ${h}: ${id}`);
       }
       assert.deepEqual(m.frame, [0, 0, w, h], `${w} x ${h}: the canvas is not the viewport`);
       assert.equal(m.scrolls, false, `${w} x ${h}: the page scrolls`);
       // The new ground in the bottom right corner is painted.
       const [corner] = await canvasPixels(page, [[w - 3, h - 3]]);
-      assert.deepEqual(corner, [23, 21, 19], `${w} x ${h}: bottom right corner`);
+      assert.deepEqual(corner, (await readCore(page)).ground, `${w} x ${h}: bottom right corner`);
       console.log(`${w} x ${h}: laid out`);
     }
   }));

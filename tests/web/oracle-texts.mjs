@@ -21,6 +21,13 @@ function group(faceIndex) {
   return g;
 }
 
+// The headline and guidance before the first roll, the headline while the die
+// tumbles, and the whole answer before the first roll as a screen reader hears it.
+export const WAITING = 'Fate is waiting.';
+export const WAITING_GUIDANCE = 'Ask a yes-or-no question and let your story unfold.';
+export const ROLLING = 'Rolling...';
+export const SPOKEN_WAITING = `${WAITING} ${WAITING_GUIDANCE}`;
+
 export const labelOf = (faceIndex) => group(faceIndex)[2];
 export const guidanceOf = (faceIndex) => group(faceIndex)[3];
 export const faceLine = (faceIndex) => `FACE ${faceIndex + 1} / 20`;
@@ -31,9 +38,11 @@ export const spokenResult = (faceIndex) => {
   return `${label.endsWith('.') ? label : `${label}.`} Face ${faceIndex + 1} of 20. ${guidanceOf(faceIndex)}`;
 };
 
-// The title is the one project() in CMakeLists.txt gives the program and the page.
+// The title and the version are the ones project() in CMakeLists.txt gives the
+// program and the page.
 const CMAKE_LISTS = readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
 export const TITLE = CMAKE_LISTS.match(/^project\([^)]*\bDESCRIPTION "([^"]+)"/m)[1];
+export const VERSION = CMAKE_LISTS.match(/^project\([^)]*\bVERSION ([0-9.]+)/m)[1];
 export const ROLL_CAPTION = 'Roll the Oracle';
 export const SOUND_OFF = 'Sound: Off';
 export const SOUND_ON = 'Sound: On';

@@ -11,7 +11,8 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { HERE, outFile } from './harness.mjs';
 import { inSession, forcedFacesSite, openAccessible } from './atspi.mjs';
-import { HISTORY_PLACEHOLDER, spokenResult } from './oracle-texts.mjs';
+import { spokenResult, ROLLING, WAITING } from './oracle-texts.mjs';
+import { readCore } from './recorder.mjs';
 
 assert.ok(inSession(), 'run inside tests/web/atspi/session.sh: a screen, a session bus and an accessibility bus');
 assert.ok(existsSync('/usr/bin/orca'), 'no Orca: scripts/setup.sh web installs it');
@@ -56,10 +57,10 @@ async function startOrca() {
   return orca;
 }
 
-const lines = (s) => s.evaluate((placeholder) => {
+const lines = async (s) => s.evaluate((placeholder) => {
   const v = document.getElementById('history').value;
   return v === placeholder ? [] : v.split('\n').filter((l) => l !== '');
-}, HISTORY_PLACEHOLDER);
+}, (await readCore(s)).placeholder);
 
 async function threeRolls(engine) {
   const server = await serve();
@@ -70,7 +71,7 @@ async function threeRolls(engine) {
     await s.goto(server.url);
     // The page is read once it has loaded; then the roll button takes the focus.
     const end = Date.now() + 20000;
-    while (!orca.spoken().some((l) => l.startsWith('Fate is waiting.'))) {
+    while (!orca.spoken().some((l) => l.startsWith(WAITING))) {
       assert.ok(Date.now() < end, `${engine}: Orca never read the page: ${JSON.stringify(orca.spoken())}`);
       await sleep(100);
     }
@@ -95,7 +96,7 @@ async function threeRolls(engine) {
       assert.equal((await lines(s))[0].split(' - ')[0], String(faces[i] + 1), `${engine}: the forced face`);
       assert.deepEqual(said, [want], `${engine}, roll ${i + 1}: Orca said ${JSON.stringify(said)}`);
     }
-    assert.ok(!orca.spoken().includes('Rolling...'), `${engine}: Orca said "Rolling..."`);
+    assert.ok(!orca.spoken().includes(ROLLING), `${engine}: Orca said "${ROLLING}"`);
     assert.deepEqual(await s.evaluate(() => window.__problems), [], `${engine}: errors in the page`);
     console.log(`${engine}: Orca said each of 3 results once, the repeat too\n${transcript.join('\n')}`);
   } finally {

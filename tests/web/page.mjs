@@ -1,7 +1,13 @@
 // Reading and driving the oracle's page from a test.
 import assert from 'node:assert/strict';
 import { waitUntil } from './harness.mjs';
-import { labelOf, UNSPOKEN, HISTORY_PLACEHOLDER } from './oracle-texts.mjs';
+import { labelOf, UNSPOKEN } from './oracle-texts.mjs';
+import { readCore } from './recorder.mjs';
+
+// The history's capacity and placeholder and the die's face count, as the core
+// has them, once a helper here has read a page.
+let core = null;
+const coreOf = async (page) => (core = await readCore(page));
 
 // Records, in the page, every change of the roll button's disabled state with
 // the history lines at that moment. The core enables the button and rewrites
@@ -29,6 +35,7 @@ export async function startWatch(page) {
 // button with the history unchanged, then enables it with exactly one line
 // more (or a new newest line once the history is full), 1 to 4 s later.
 export async function readWatch(page) {
+  const { capacity, placeholder } = await coreOf(page);
   const events = await page.evaluate(() => {
     const w = window.__oracleWatch;
     w.observer.takeRecords();
@@ -38,13 +45,13 @@ export async function readWatch(page) {
   let start = null;
   for (let i = 1; i < events.length; i++) {
     const prev = events[i - 1], e = events[i];
-    const prevLines = historyLines(prev.lines), lines = historyLines(e.lines);
+    const prevLines = historyLines(prev.lines, placeholder), lines = historyLines(e.lines, placeholder);
     if (e.disabled) {
       assert.equal(e.lines, prev.lines, 'the history changed without a finished roll');
       start = e.t;
     } else {
       const grew = lines.length === prevLines.length + 1 ||
-        (lines.length === 20 && prevLines.length === 20);
+        (lines.length === capacity && prevLines.length === capacity);
       assert.ok(grew, `one roll changed the history from ${prevLines.length} to ${lines.length} lines`);
       assert.deepEqual(lines.slice(1), prevLines.slice(0, lines.length - 1),
         'a roll did more than put one line on top');
@@ -57,24 +64,27 @@ export async function readWatch(page) {
 }
 
 // The history box's lines; before the first roll it holds the placeholder.
-export function historyLines(value) {
-  if (value === HISTORY_PLACEHOLDER) return [];
+export function historyLines(value, placeholder) {
+  if (value === placeholder) return [];
   const lines = value.split(/\r?\n/);
   assert.equal(lines.pop(), '', 'the history text does not end with a line break');
   return lines;
 }
 
 export async function readHistory(page) {
-  return historyLines(await page.locator('#history').inputValue());
+  const { placeholder } = await coreOf(page);
+  return historyLines(await page.locator('#history').inputValue(), placeholder);
 }
 
 // Parses one history line "N - LABEL   |   QUESTION" and checks the label
-// against the face; returns the face index and the question.
+// against the face; returns the face index and the question. The line comes
+// from a page one of the helpers above has read.
 export function parseLine(line) {
+  assert.ok(core, 'parseLine before any page was read: the face count comes from the page\'s core');
   const m = /^(\d{1,2}) - /.exec(line);
   assert.ok(m, `not a history line: ${JSON.stringify(line)}`);
   const face = Number(m[1]) - 1;
-  assert.ok(face >= 0 && face < 20, `face number ${face + 1} in ${JSON.stringify(line)}`);
+  assert.ok(face >= 0 && face < core.faces, `face number ${face + 1} in ${JSON.stringify(line)}`);
   const rest = line.slice(m[0].length);
   const label = labelOf(face);
   assert.equal(rest.slice(0, label.length + 7), `${label}   |   `,
@@ -91,14 +101,15 @@ export function expectLine(line, question) {
 
 export const rollDisabled = (page) => page.locator('#roll').evaluate((b) => b.getAttribute('aria-disabled') === 'true');
 
-// Waits until the history holds `count` lines (capped at 20) and the roll
-// button is enabled again.
+// Waits until the history holds `count` lines (capped at its capacity) and the
+// roll button is enabled again.
 export async function waitRollDone(page, count, timeout = 10000) {
+  const { capacity, placeholder } = await coreOf(page);
   await waitUntil(page, ({ want, placeholder }) => {
     const v = document.getElementById('history').value;
     const n = v === placeholder ? 0 : v.split('\n').length - 1;
-    return n === Math.min(want, 20) && !(document.getElementById('roll').getAttribute('aria-disabled') === 'true');
-  }, { want: count, placeholder: HISTORY_PLACEHOLDER }, { timeout });
+    return n === want && !(document.getElementById('roll').getAttribute('aria-disabled') === 'true');
+  }, { want: Math.min(count, capacity), placeholder }, { timeout });
 }
 
 export async function waitRollStarted(page, timeout = 5000) {
@@ -111,7 +122,7 @@ export async function rollOnce(page) {
   const watchTop = await page.locator('#history').inputValue();
   await page.locator('#roll').click();
   await waitRollStarted(page);
-  if (before >= 20) {
+  if (before >= (await coreOf(page)).capacity) {
     await waitUntil(page, (old) => document.getElementById('history').value !== old &&
       !(document.getElementById('roll').getAttribute('aria-disabled') === 'true'), watchTop, { timeout: 10000 });
   } else {

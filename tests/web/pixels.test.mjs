@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import { oracleSuite } from './harness.mjs';
 import { canvasPixels, readHistory, rollOnce, parseLine } from './page.mjs';
 import { restingDie, samplePoints, backgroundPoints, clearSpeckles } from './die.mjs';
-import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout } from './recorder.mjs';
+import { RECORDER, FORCED_FACES, MANUAL_TICKS, readLayout, readCore } from './recorder.mjs';
 
 const suite = oracleSuite();
 const BACKGROUND = [23, 21, 19];
@@ -31,7 +31,7 @@ async function checkDie(page, face, W, H, dpr = 1) {
     got.forEach((rgb, i) => assert.deepEqual(rgb, [f.grey, f.grey, f.grey],
       `face index ${f.index} (z ${f.z.toFixed(3)}) at ${points[i]} with face ${face} at rest, ${W} x ${H}`));
   }
-  const bg = backgroundPoints(die, W, H);
+  const bg = backgroundPoints(die, layout);
   (await canvasPixelsAt(page, bg)).forEach((rgb, i) =>
     assert.deepEqual(rgb, BACKGROUND, `background at ${bg[i]}, ${W} x ${H}`));
 
@@ -100,7 +100,8 @@ test('every tick of every face repaints only the die\'s box, and the canvas is a
     await suite.with({ viewport: { width, height }, deviceScaleFactor: dpr,
                        initScripts: [RECORDER, FORCED_FACES, MANUAL_TICKS] }, async (page) => {
       assert.equal((await readLayout(page)).arrangement, arrangement, `${name}: the arrangement`);
-      const seen = await page.evaluate(async (tolerance) => {
+      const { faces } = await readCore(page);
+      const seen = await page.evaluate(async ([tolerance, faces]) => {
         const api = await (await import('./oracle.js')).start();
         const frame = document.getElementById('frame');
         const g = frame.getContext('2d');
@@ -141,7 +142,7 @@ test('every tick of every face repaints only the die\'s box, and the canvas is a
           if (n) out.faults.push([face, tick, n, first]);
         };
         api.paintNow();
-        for (let face = 0; face < 20; face++) {
+        for (let face = 0; face < faces; face++) {
           const waiting = headline();
           window.__nextFaces.push(face);
           document.getElementById('roll').click();
@@ -167,15 +168,15 @@ test('every tick of every face repaints only the die\'s box, and the canvas is a
           if (face === 0) out.stages = [waiting !== rolling, rolling !== headline(), waiting !== headline()];
         }
         return out;
-      }, PIXEL_TOLERANCE);
-      assert.deepEqual(seen.ended, Array(20).fill(0), `${name}: a roll did not end after 28 ticks`);
+      }, [PIXEL_TOLERANCE, faces]);
+      assert.deepEqual(seen.ended, Array(faces).fill(0), `${name}: a roll did not end after 28 ticks`);
       assert.ok(seen.restored, `${name}: a canvas restored mid-roll is not painted whole`);
       for (const [face, tick, n, first] of seen.faults.slice(0, 5)) {
         assert.fail(`${name}: face index ${face}, tick ${tick}: ${n} bytes differ by more than ${PIXEL_TOLERANCE} from a whole frame, the first at device pixel ${first}`);
       }
       for (const [box, all] of seen.texts) assert.ok(box < all, `${name}: a tick drew ${box} texts, a whole frame ${all}`);
       assert.deepEqual(seen.stages, [true, true, true], `${name}: the headline does not show waiting, rolling and the result`);
-      console.log(`${name}, ${width} x ${height} at ${dpr}: ${seen.frames} ticks of 20 faces compared with whole frames (the die's extent; all the canvas at tick 14), the largest difference ${seen.worst} levels`);
+      console.log(`${name}, ${width} x ${height} at ${dpr}: ${seen.frames} ticks of ${faces} faces compared with whole frames (the die's extent; all the canvas at tick 14), the largest difference ${seen.worst} levels`);
     });
   }
 });

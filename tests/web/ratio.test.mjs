@@ -13,6 +13,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { oracleSuite, waitUntil, DEFAULT_VIEWPORT } from './harness.mjs';
 import { canvasPixels } from './page.mjs';
+import { readCore } from './recorder.mjs';
 
 const suite = oracleSuite();
 
@@ -70,7 +71,7 @@ test('a change of pixel ratio without a resize re-sizes the backing store, each 
       }, [Math.round(w * next), Math.round(h * next)], { what: `a store of ${w} x ${h} at ${next}` });
       // Repainted at the new size: the bottom right corner is the ground.
       const [corner] = await canvasPixels(page, [[Math.round(w * next) - 2, Math.round(h * next) - 2]]);
-      assert.deepEqual(corner, [23, 21, 19], `${next}: the corner of the new store`);
+      assert.deepEqual(corner, (await readCore(page)).ground, `${next}: the corner of the new store`);
       assert.deepEqual(await armed(page), [{ query: `(resolution: ${next}dppx)`, matches: true }], `${next}: asked anew`);
       console.log(`${ratio} to ${next}: the backing store ${Math.round(w * next)} x ${Math.round(h * next)}`);
       ratio = next;

@@ -77,6 +77,25 @@ export const LAYOUT_NAMES = ['header', 'title', 'questionCaption', 'headline', '
 export const CONTROL_NAMES = ['question', 'roll', 'sound', 'history'];
 export const ARRANGEMENTS = ['desktop', 'fitted', 'column', 'landscape'];
 
+// What the tests follow of the core rather than restate: the history's
+// capacity and its placeholder, the die's face count, and the ground the
+// frame is painted on (the page's own background, which the build makes from
+// the core's colour). Read once: every page of a run serves this tree's build.
+let coreRead = null;
+export async function readCore(page) {
+  coreRead ??= await page.evaluate(async () => {
+    const api = await (await import('./oracle.js')).start();
+    const { values, readText } = await import('./core.js');
+    return {
+      capacity: values.HISTORY_CAPACITY,
+      faces: values.FACE_COUNT,
+      placeholder: readText(api.core.oracle_history_placeholder(), -1),
+      ground: getComputedStyle(document.documentElement).backgroundColor.match(/\d+/g).map(Number),
+    };
+  });
+  return coreRead;
+}
+
 export async function readLayout(page) {
   const raw = await page.evaluate(async () => {
     const { start } = await import('./oracle.js');

@@ -65,10 +65,11 @@ async function rollEveryFace(page) {
   return page.evaluate(async () => {
     const { start } = await import('./oracle.js');
     const api = await start();
+    const { values } = await import('./core.js');
     const out = [];
     // Only the paths count here: nothing is drawn, so the sweep is quick.
     window.__oracleRecord.dry = true;
-    for (let face = 0; face < 20; face++) {
+    for (let face = 0; face < values.FACE_COUNT; face++) {
       window.__oracleRecord.frames = [];
       window.__nextFaces.push(face);
       document.getElementById('roll').click();

@@ -7,9 +7,9 @@ import { test } from 'node:test';
 import {
   oracleSuite, startServer, launchChromium, closeChromium, openPage, waitForFirstFrame, waitUntil,
 } from './harness.mjs';
-import { FORCED_FACES, MANUAL_TICKS } from './recorder.mjs';
+import { FORCED_FACES, MANUAL_TICKS, readCore } from './recorder.mjs';
 import { rollOnce, waitRollStarted, canvasDigest, HOLDABLE_TICKS } from './page.mjs';
-import { HISTORY_PLACEHOLDER, SOUND_OFF, SOUND_ON, QUESTION_LIMIT, UNSPOKEN, labelOf } from './oracle-texts.mjs';
+import { SOUND_OFF, SOUND_ON, QUESTION_LIMIT, UNSPOKEN, labelOf } from './oracle-texts.mjs';
 
 const suite = oracleSuite();
 const KEY = 'kestrane-oracle-session';
@@ -116,7 +116,7 @@ test('a reload in each state shows the same session: history, result and die, so
       // And again: what the restored page keeps is the same session.
       await reload(page);
       assert.deepEqual(await shown(page), before, `${name}: the session after a second reload`);
-      const lines = after.history === HISTORY_PLACEHOLDER ? 0 : after.history.split('\n').length - 1;
+      const lines = after.history === (await readCore(page)).placeholder ? 0 : after.history.split('\n').length - 1;
       console.log(`${name}: ${lines} history lines, ${after.sound}, question ${JSON.stringify(after.question)} kept`);
     }
     // The lines as the history gave them.
@@ -179,8 +179,9 @@ test('back from the back/forward cache: the same session, a held roll ended at r
 const roll = (face, question) => ({ face, question });
 const BASE = { v: 1, rolls: [roll(20, 'Newest?'), roll(1, '')], rolling: null, sound: 1, question: 'typed' };
 const json = (change) => JSON.stringify(change({ ...BASE, rolls: [...BASE.rolls] }));
-// name, stored text
-const BAD = [
+// name, stored text; over the history's capacity and the die's face count as
+// the core has them.
+const badSessions = ({ capacity, faces }) => [
   ['not JSON', '{"v":1,"rolls":['],
   ['empty', ''],
   ['null', 'null'],
@@ -192,10 +193,10 @@ const BAD = [
   ['a field missing', json(({ question, ...s }) => s)],
   ['a field more', json((s) => ({ ...s, extra: 0 }))],
   ['over its size', json((s) => s) + ' '.repeat(40000)],
-  ['21 rolls', json((s) => ({ ...s, rolls: Array.from({ length: 21 }, (_, i) => roll(1 + (i % 20), `q${i}`)) }))],
+  ['a roll more than the history holds', json((s) => ({ ...s, rolls: Array.from({ length: capacity + 1 }, (_, i) => roll(1 + (i % faces), `q${i}`)) }))],
   ['rolls not a list', json((s) => ({ ...s, rolls: { 0: roll(3, '') } }))],
   ['face 0', json((s) => ({ ...s, rolls: [roll(0, 'zero?'), ...s.rolls] }))],
-  ['face 21', json((s) => ({ ...s, rolls: [roll(21, 'too high?'), ...s.rolls] }))],
+  ['a face past the last', json((s) => ({ ...s, rolls: [roll(faces + 1, 'too high?'), ...s.rolls] }))],
   ['face 2.5', json((s) => ({ ...s, rolls: [roll(2.5, 'half?'), ...s.rolls] }))],
   ['face as text', json((s) => ({ ...s, rolls: [roll('3', 'text?'), ...s.rolls] }))],
   ['a roll with a field more', json((s) => ({ ...s, rolls: [{ ...roll(3, 'more?'), x: 1 }, ...s.rolls] }))],
@@ -205,7 +206,7 @@ const BAD = [
   ['a question with a NUL', json((s) => ({ ...s, rolls: [roll(3, 'cut\u0000here'), ...s.rolls] }))],
   ['a question not text', json((s) => ({ ...s, rolls: [roll(3, 42), ...s.rolls] }))],
   ['a rolling roll without its question', json((s) => ({ ...s, rolling: { face: 4 } }))],
-  ['a rolling roll of face 21', json((s) => ({ ...s, rolling: roll(21, 'x') }))],
+  ['a rolling roll of a face past the last', json((s) => ({ ...s, rolling: roll(faces + 1, 'x') }))],
   ['sound 2', json((s) => ({ ...s, sound: 2 }))],
   ['sound as true', json((s) => ({ ...s, sound: true }))],
   ['a typed question over 240', json((s) => ({ ...s, question: 'z'.repeat(QUESTION_LIMIT + 1) }))],
@@ -217,7 +218,8 @@ test('stored values that are no session of the page give a clean start, with no 
     await page.evaluate(() => sessionStorage.clear());
     await reload(page);
     const clean = await shown(page);
-    assert.equal(clean.history, HISTORY_PLACEHOLDER);
+    const core = await readCore(page);
+    assert.equal(clean.history, core.placeholder);
     assert.equal(clean.sound, SOUND_OFF);
     // The session as written is restored whole: each case below differs from it in one thing.
     await page.evaluate(([key, value]) => sessionStorage.setItem(key, value), [KEY, json((s) => s)]);
@@ -225,7 +227,8 @@ test('stored values that are no session of the page give a clean start, with no 
     const good = await shown(page);
     assert.equal(good.history, `20 - ${labelOf(19)}   |   Newest?\n1 - ${labelOf(0)}   |   ${UNSPOKEN}\n`);
     assert.deepEqual([good.sound, good.question], [SOUND_ON, 'typed']);
-    for (const [name, raw] of BAD) {
+    const bad = badSessions(core);
+    for (const [name, raw] of bad) {
       await page.evaluate(([key, value]) => sessionStorage.setItem(key, value), [KEY, raw]);
       await reload(page);
       const seen = await shown(page);
@@ -233,30 +236,34 @@ test('stored values that are no session of the page give a clean start, with no 
       const kept = await page.evaluate((key) => sessionStorage.getItem(key), KEY);
       assert.ok(kept === null || JSON.parse(kept).rolls.length === 0, `${name}: left in storage: ${kept?.slice(0, 80)}`);
     }
-    console.log(`${BAD.length} stored values refused, each with a clean start and no error event`);
+    console.log(`${bad.length} stored values refused, each with a clean start and no error event`);
   }));
 
-// At its limits a stored session is still one: 20 rolls, questions of 240
-// characters, faces 1 and 20, a roll that was tumbling (which then takes the
-// top line and pushes the oldest out).
+// At its limits a stored session is still one: as many rolls as the history
+// holds, questions of 240 characters, the first face and the last, a roll
+// that was tumbling (which then takes the top line and pushes the oldest out).
 test('a session at its limits is restored whole', () =>
   suite.with({ initScripts: INIT }, async (page) => {
-    const rolls = Array.from({ length: 20 }, (_, i) => roll(i + 1, `${i}`.padEnd(QUESTION_LIMIT, '.')));
-    const stored = JSON.stringify({ ...BASE, rolls, rolling: roll(20, 'Was tumbling?'), question: 'q'.repeat(QUESTION_LIMIT) });
+    const { capacity, faces } = await readCore(page);
+    const face = (i) => 1 + (i % faces);
+    const question = (i) => `${i}`.padEnd(QUESTION_LIMIT, '.');
+    const rolls = Array.from({ length: capacity }, (_, i) => roll(face(i), question(i)));
+    const stored = JSON.stringify({ ...BASE, rolls, rolling: roll(faces, 'Was tumbling?'), question: 'q'.repeat(QUESTION_LIMIT) });
     await page.evaluate(([key, value]) => sessionStorage.setItem(key, value), [KEY, stored]);
     await reload(page);
     const seen = await shown(page);
     const lines = seen.history.split('\n');
     assert.equal(lines.pop(), '');
-    assert.equal(lines.length, 20);
-    assert.equal(lines[0], `20 - ${labelOf(19)}   |   Was tumbling?`);
-    assert.equal(lines[1], `1 - ${labelOf(0)}   |   ${'0'.padEnd(QUESTION_LIMIT, '.')}`);
-    assert.equal(lines[19], `19 - ${labelOf(18)}   |   ${'18'.padEnd(QUESTION_LIMIT, '.')}`);
+    assert.equal(lines.length, capacity);
+    assert.equal(lines[0], `${faces} - ${labelOf(faces - 1)}   |   Was tumbling?`);
+    assert.equal(lines[1], `1 - ${labelOf(0)}   |   ${question(0)}`);
+    const kept = capacity - 2;
+    assert.equal(lines[capacity - 1], `${face(kept)} - ${labelOf(face(kept) - 1)}   |   ${question(kept)}`);
     assert.equal(seen.question, 'q'.repeat(QUESTION_LIMIT));
     assert.deepEqual(seen.errors, []);
     // What the page keeps now is the session as restored, the tumbling roll recorded.
-    const kept = JSON.parse(await page.evaluate((key) => sessionStorage.getItem(key), KEY));
-    assert.deepEqual([kept.rolls.length, kept.rolls[0], kept.rolling], [20, roll(20, 'Was tumbling?'), null]);
+    const keeps = JSON.parse(await page.evaluate((key) => sessionStorage.getItem(key), KEY));
+    assert.deepEqual([keeps.rolls.length, keeps.rolls[0], keeps.rolling], [capacity, roll(faces, 'Was tumbling?'), null]);
   }));
 
 // More rolls than the history holds, rolled by the page itself: what it
@@ -277,7 +284,8 @@ test('more rolls than the history holds: the stored record keeps exactly its cap
       }
     }, [list, end]);
     const stored = () => page.evaluate((key) => JSON.parse(sessionStorage.getItem(key)), KEY);
-    const rollOf = (i) => [i % 20, `roll ${i}`];
+    const { faces } = await readCore(page);
+    const rollOf = (i) => [i % faces, `roll ${i}`];
     const newest = (last, n = capacity) => Array.from({ length: n }, (_, k) => {
       const [face, question] = rollOf(last - k);
       return { face: face + 1, question };
@@ -322,7 +330,7 @@ test('nothing is kept beyond the tab, and a page without storage works on', asyn
     const other = await session.context.newPage();
     await other.goto(suite.server.url);
     await waitForFirstFrame(other);
-    assert.equal(await other.locator('#history').inputValue(), HISTORY_PLACEHOLDER, 'another tab has the session');
+    assert.equal(await other.locator('#history').inputValue(), (await readCore(other)).placeholder, 'another tab has the session');
     assert.equal((await other.locator('#sound').textContent()).trim(), SOUND_OFF);
     await other.close();
     assert.deepEqual(await session.context.cookies(), [], 'cookies');
@@ -340,6 +348,6 @@ test('nothing is kept beyond the tab, and a page without storage works on', asyn
     await page.locator('#sound').click();
     await reload(page);
     const seen = await shown(page);
-    assert.deepEqual([seen.history, seen.sound, seen.errors], [HISTORY_PLACEHOLDER, SOUND_OFF, []]);
+    assert.deepEqual([seen.history, seen.sound, seen.errors], [(await readCore(page)).placeholder, SOUND_OFF, []]);
   });
 });

@@ -10,7 +10,7 @@ import {
   waitRollStarted, canvasDigest, activeId, HOLDABLE_TICKS, screenShowsCanvas,
 } from './page.mjs';
 import {
-  TITLE, ROLL_CAPTION, SOUND_OFF, HISTORY_PLACEHOLDER, QUESTION_LIMIT,
+  TITLE, VERSION, ROLL_CAPTION, SOUND_OFF, SOUND_ON, HISTORY_PLACEHOLDER, QUESTION_LIMIT, SPOKEN_WAITING,
   spokenResult,
 } from './oracle-texts.mjs';
 
@@ -58,7 +58,7 @@ test('waiting: title, controls, placeholder and names before the first roll; the
       maxLength: QUESTION_LIMIT, readOnly: true, historyTab: 0, role: 'status', live: 'polite', atomic: 'true',
       busy: null, said: await coreSpoken(page), errorOpen: false,
     });
-    assert.match(attrs.said, /^Fate is waiting\. /);
+    assert.equal(attrs.said, SPOKEN_WAITING);
     // No control has the focus at start, so Space rolls at once.
     assert.equal(await activeId(page), 'BODY');
     for (const id of ['#question', '#roll', '#sound', '#history']) {
@@ -245,7 +245,7 @@ test('with sound on a roll beeps four times, evenly, before it ends; switched of
     assert.deepEqual(await page.evaluate(() => window.__beeps), [], 'a roll with sound off beeped');
 
     await page.locator('#sound').click();
-    assert.equal((await page.locator('#sound').textContent()).trim(), 'Sound: On');
+    assert.equal((await page.locator('#sound').textContent()).trim(), SOUND_ON);
     const [start, end] = await rollTimes();
     const beeps = await page.evaluate(() => window.__beeps.splice(0));
     assert.equal(beeps.length, 4, `${beeps.length} beeps in one roll`);
@@ -448,7 +448,7 @@ test('the footer says "Space or Enter to roll", and "Tap Roll" on a touch-only p
       const { frames } = await takeDrawing(page);
       const footers = frames.flat().filter((c) => c.op === 'gfx_text' && c.text.startsWith('Crafted by'));
       assert.ok(footers.length > 0, `${name}: no footer drawn`);
-      const want = `Crafted by Voskari Story Tools  |  voskari.example/oracle  |  ${hint}  |  v1.1.0`;
+      const want = `Crafted by Voskari Story Tools  |  voskari.example/oracle  |  ${hint}  |  v${VERSION}`;
       for (const f of footers) assert.equal(f.text, want, `${name}: the footer`);
       console.log(`${name}: the footer says "${hint}"`);
     });

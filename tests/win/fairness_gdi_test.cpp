@@ -103,15 +103,15 @@ TEST(Fairness, MillionDrawsFromTheSecureSourceLookEven) {
     const double answerP = ChiSquareP(answerStatistic, 6);
 
     printf("fairness: %d draws through BCryptGenRandom\n", DRAWS);
-    printf("fairness: faces   chi-square %.2f, 19 degrees of freedom, p = %.3f\n", faceStatistic,
-           faceP);
+    printf("fairness: faces   chi-square %.2f, %d degrees of freedom, p = %.3f\n", faceStatistic,
+           FACE_COUNT - 1, faceP);
     printf("fairness: answers chi-square %.2f, 6 degrees of freedom, p = %.3f\n", answerStatistic,
            answerP);
     for (int k = 0; k < 7; ++k) {
-        printf("fairness: %-13s %7lld  %6.3f %%  (expected %d in 20 = %6.3f %%)\n",
+        printf("fairness: %-13s %7lld  %6.3f %%  (expected %d in %d = %6.3f %%)\n",
                Narrow(kAnswers[k]).c_str(), perAnswer[(size_t)k],
-               100.0 * (double)perAnswer[(size_t)k] / DRAWS, kFacesPerAnswer[k],
-               5.0 * kFacesPerAnswer[k]);
+               100.0 * (double)perAnswer[(size_t)k] / DRAWS, kFacesPerAnswer[k], FACE_COUNT,
+               100.0 * kFacesPerAnswer[k] / FACE_COUNT);
     }
     long long least = perFace[0], most = perFace[0];
     for (long long c : perFace) least = c < least ? c : least, most = c > most ? c : most;

@@ -449,7 +449,7 @@ TEST_F(GdiSeam, ClipFillModePenAndFontReachTheBitmap) {
     GfxRestoreDC(dc, level);
     // The star's centre is inside only in the winding mode; its corners' outside never.
     EXPECT_EQ(RGB(200, 30, 20), f.At(150, 100)) << "the star's centre: the clip's fill mode";
-    EXPECT_EQ(RGB(23, 21, 19), f.At(10, 10)) << "outside the star: the clip";
+    EXPECT_EQ((COLORREF)BACKGROUND_COLOUR, f.At(10, 10)) << "outside the star: the clip";
     const GfxPoint square[4] = {{20, 20}, {120, 20}, {120, 120}, {20, 120}};
     GfxObject pen = GfxCreatePen(GFX_PS_SOLID, 5, GfxRgb(10, 200, 40));
     GfxObject blue = GfxCreateSolidBrush(GfxRgb(20, 40, 210));

@@ -10,6 +10,7 @@
 #include "oracle/history.h"
 #include "oracle/outcome.h"
 #include "oracle/roll.h"
+#include "ui/ui_resources.h"
 #include "win/win_fixture.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(Loop, SpaceRollsUnlessTypingOrOnTheSoundButton) {
         EXPECT_EQ(*c.focus == questionEdit ? L"Q " : L"Q", TextOf(questionEdit));
         EXPECT_EQ(*c.focus == soundButton ? 1 - soundBefore : soundBefore, oracleState.soundOn);
         if (*c.focus == soundButton) {
-            EXPECT_EQ(L"Sound: On", TextOf(soundButton));
+            EXPECT_EQ(SOUND_ON_TEXT, TextOf(soundButton));
             ToggleSound();
         }
     }
@@ -286,8 +287,8 @@ TEST_F(Loop, StrayTimerMessagesNeitherFinishNorLogARoll) {
         EXPECT_EQ(history, TextOf(historyEdit));
         EXPECT_TRUE(IsWindowEnabled(rollButton));
         if (!afterARoll) {
-            EXPECT_STREQ(L"Fate is waiting.", HeadlineText(oracleState)) << "no result shown";
-            EXPECT_EQ(L"Your latest 20 rolls will appear here.", history);
+            EXPECT_STREQ(HeadlineText(ORACLE_START), HeadlineText(oracleState)) << "no result shown";
+            EXPECT_EQ(HISTORY_PLACEHOLDER, history);
         }
     }
 }

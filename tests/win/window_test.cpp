@@ -218,7 +218,7 @@ TEST_F(MainWindow, CommandsAndTimerReachTheOracle) {
 
     EXPECT_EQ(0, SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), 0));
     EXPECT_EQ(1, oracleState.soundOn);
-    EXPECT_EQ(L"Sound: On", TextOf(soundButton));
+    EXPECT_EQ(SOUND_ON_TEXT, TextOf(soundButton));
 
     // Any timer id advances the roll; the notification code is not read.
     EXPECT_EQ(0, SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(102, 0x1234), 0));
