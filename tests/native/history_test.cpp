@@ -84,8 +84,8 @@ TEST_F(History, KeepsTwentyNewestFirst) {
 // Twenty of the longest lines still fit the joined buffer, each whole.
 TEST_F(History, LongestTextFitsWhole) {
     const std::wstring q(240, L'w');
-    for (int i = 0; i < 25; ++i) Finish(8, q);
+    for (int i = 0; i < HISTORY_CAPACITY + 5; ++i) Finish(8, q);
     const std::wstring text = BoxText();
-    EXPECT_EQ(20u * (264 + 2), text.size());
+    EXPECT_EQ((size_t)HISTORY_CAPACITY * (264 + 2), text.size());
     EXPECT_EQ(L"\r\n", text.substr(text.size() - 2));
 }
