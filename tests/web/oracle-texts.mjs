@@ -38,11 +38,9 @@ export const spokenResult = (faceIndex) => {
   return `${label.endsWith('.') ? label : `${label}.`} Face ${faceIndex + 1} of 20. ${guidanceOf(faceIndex)}`;
 };
 
-// The title and the version are the ones project() in CMakeLists.txt gives the
-// program and the page.
+// The title is the one project() in CMakeLists.txt gives the program and the page.
 const CMAKE_LISTS = readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
 export const TITLE = CMAKE_LISTS.match(/^project\([^)]*\bDESCRIPTION "([^"]+)"/m)[1];
-export const VERSION = CMAKE_LISTS.match(/^project\([^)]*\bVERSION ([0-9.]+)/m)[1];
 export const ROLL_CAPTION = 'Roll the Oracle';
 export const SOUND_OFF = 'Sound: Off';
 export const SOUND_ON = 'Sound: On';
