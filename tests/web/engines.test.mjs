@@ -69,8 +69,11 @@ const waitRolled = async (s, n) => {
   }, { want: n, placeholder }, { timeout: 10000, what: `${n} roll(s) done` });
 };
 
+// A result's face line, "FACE 9 / 20".
+const isFaceLine = (text) => /^FACE \d+ \/ \d+$/.test(text);
+
 // The result's frame painted (at the engine's next animation frame after the
-// history took the line): one with a face line, "FACE 9 / 20".
+// history took the line): one with a face line.
 const waitResultFrame = (s) => waitFor(s, () => window.__drawing.frames.some((f) =>
   f.some((c) => c.op === 'gfx_text' && /^FACE \d+ \/ \d+$/.test(c.text))), null, { what: 'the result painted' });
 
@@ -230,7 +233,7 @@ async function rollAndRead(s, n) {
   const trace = `ticks ${ticks.join(' ')}, poses ${seq.map((p) => names.indexOf(p)).join(' ')}`;
   assert.deepEqual(ticks, Array.from({ length: ROLL_TICKS }, (_, i) => i), `the ticks the page asked frames for: ${trace}`);
   assert.ok(textsOf(byTick.get(0)).includes(ROLLING), `the roll's first frame asked for says ${JSON.stringify(textsOf(byTick.get(0)))}`);
-  const result = asked.find((f) => !presentOf(f).rolling && textsOf(f).some((t) => /^FACE \d+ \/ 20$/.test(t)));
+  const result = asked.find((f) => !presentOf(f).rolling && textsOf(f).some(isFaceLine));
   assert.ok(result, 'the page asked for no frame of the result');
   // What was painted: each rolling frame the pose asked for at its tick.
   const painted = frames.filter((f) => presentOf(f).rolling);
@@ -238,7 +241,7 @@ async function rollAndRead(s, n) {
     assert.ok(byKey.has(key(f)), `a frame painted at tick ${key(f)}, for which the page asked none`);
     assert.equal(pose(f), pose(byKey.get(key(f))), `the frame painted at tick ${key(f)} is not the one asked for: ${trace}`);
   }
-  const end = frames.find((f) => !presentOf(f).rolling && textsOf(f).some((t) => /^FACE \d+ \/ 20$/.test(t)));
+  const end = frames.find((f) => !presentOf(f).rolling && textsOf(f).some(isFaceLine));
   assert.deepEqual(textsOf(end), textsOf(result), 'the result painted is not the one the page asked for');
   // Poses of the die in one layout: with reduced motion, one.
   const still = [...new Set([...byKey.values()].map((f) => presentOf(f).die))]
