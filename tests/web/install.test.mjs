@@ -96,7 +96,7 @@ test('the browser installs it: the id within the site, no installability error, 
         return { minAlpha, outside, reach };
       }, [icon.src, background]);
       assert.equal(seen.minAlpha, 255, `${icon.src} is not opaque to its edges`);
-      assert.equal(seen.outside, 0, `${icon.src}: ${seen.outside} pixels of the die outside the safe zone`);
+      assert.equal(seen.outside, 0, `${icon.src}: ${seen.outside} pixels outside the safe zone that are not the manifest's background ${manifest.background_color} (the die, or the icon's ground in another colour)`);
       // Not lost in the middle either: the die fills most of the safe zone.
       assert.ok(seen.reach > 0.36, `${icon.src}: the die reaches only ${seen.reach.toFixed(3)} of the width from the centre`);
     }
