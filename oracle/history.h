@@ -1,4 +1,4 @@
-// The latest twenty finished rolls, newest first.
+// The latest finished rolls, newest first, HISTORY_CAPACITY at most.
 #pragma once
 #include <stdint.h>
 #include <wchar.h>

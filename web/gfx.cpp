@@ -30,7 +30,6 @@ namespace {
 const int OBJECT_CAPACITY = 64;
 const int SAVE_DEPTH = 16;
 const int RUN_CAPACITY = 256;  // pixel runs of one-pixel lines, drawn as one path
-const int32_t NO_COLOUR = -1;
 // How far a text's ink, or the box widened to device pixels, may reach past its rectangle.
 const int32_t CULL_MARGIN = 8;
 
@@ -58,18 +57,19 @@ struct GfxDC {
 namespace {
 
 // The surface's whole state: one window, its two contexts and what the page's canvas holds.
+// All zeros to start with, so that the pools take no room in the module.
 struct Surface {
     GfxObjectT objects[OBJECT_CAPACITY];  // every object made; KIND_FREE: a slot unused
-    // What a new device context holds before anything is selected.
+    // What a new device context holds before anything is selected; set by FreshState.
     GfxObjectT stockPen;
     GfxObjectT stockBrush;
     GfxObjectT stockFont;
     GfxObjectT stockBitmap;
-    int32_t nextFontId;        // the page's id of the next font made
+    int32_t fontsMade;         // fonts made so far; a font's page id is its number, from 1
     GfxWindow mainWindow;      // the one window the shell paints
     GfxDC windowDc;            // the window's context: only copied to
     GfxDC memoryDc;            // the one memory context, the only one that draws
-    int32_t clientW, clientH;  // the client area, in CSS pixels
+    int32_t clientW, clientH;  // the client area, in CSS pixels; 0: not given yet
     int32_t sentClipCount;     // the clip the page's canvas has now; 0: none
     GfxPoint sentClip[3];
     // The box a frame repaints: asked for by the shell, and in force for the
@@ -79,33 +79,16 @@ struct Surface {
     int32_t boxInForce;
     int32_t runs[RUN_CAPACITY * 4];  // pixel runs not yet sent: x, y, w, h each
     int32_t runCount;
-    int32_t runColour;  // the runs' one colour; NO_COLOUR before the first
+    int32_t runColour;  // the runs' one colour, while runCount is not 0
 };
 
-Surface surface = {
-    {},
-    {KIND_PEN, 0, 1, 0, 0, 0, {}, 0},
-    {KIND_BRUSH, 0xFFFFFF, 0, 0, 0, 0, {}, 0},
-    {KIND_FONT, 0, 0, 0, 0, 0, {}, 0},
-    {KIND_BITMAP, 0, 0, 0, 1, 1, {}, 0},
-    1,
-    {},
-    {},
-    {},
-    // Until the page gives its size: the smallest window's.
-    MIN_TRACK_WIDTH,
-    MIN_TRACK_HEIGHT,
-    0,
-    {},
-    0,
-    {},
-    0,
-    {},
-    0,
-    NO_COLOUR,
-};
+Surface surface;
 
 DcState FreshState() {
+    surface.stockPen = GfxObjectT{KIND_PEN, 0, 1, 0, 0, 0, {}, 0};
+    surface.stockBrush = GfxObjectT{KIND_BRUSH, 0xFFFFFF, 0, 0, 0, 0, {}, 0};
+    surface.stockFont = GfxObjectT{KIND_FONT, 0, 0, 0, 0, 0, {}, 0};
+    surface.stockBitmap = GfxObjectT{KIND_BITMAP, 0, 0, 0, 1, 1, {}, 0};
     DcState s;
     memset(&s, 0, sizeof s);
     s.pen = &surface.stockPen;
@@ -177,10 +160,8 @@ bool IsSelected(GfxObject o) {
 }
 
 void AddRun(int32_t x, int32_t y, int32_t w, int32_t h, GfxColor colour) {
-    if ((int32_t)colour != surface.runColour || surface.runCount == RUN_CAPACITY) {
-        FlushRuns();
-        surface.runColour = (int32_t)colour;
-    }
+    if (surface.runCount == RUN_CAPACITY || (int32_t)colour != surface.runColour) FlushRuns();
+    surface.runColour = (int32_t)colour;
     int32_t* r = surface.runs + 4 * surface.runCount++;
     r[0] = x;
     r[1] = y;
@@ -277,7 +258,7 @@ void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, GfxColor colour,
 GfxObject WebCreateFont(int32_t height, int32_t weight, const wchar_t* face) {
     GfxObject font = NewObject(KIND_FONT);
     if (!font) return nullptr;
-    font->font = surface.nextFontId++;
+    font->font = ++surface.fontsMade;
     JsGfxFont(font->font, height, weight, face);
     return font;
 }
@@ -312,7 +293,9 @@ void GfxEndPaint(GfxWindow* window, const GfxPaint* paint) {
 
 void GfxGetClientRect(GfxWindow* window, GfxRect* rect) {
     (void)window;
-    *rect = GfxRect{0, 0, surface.clientW, surface.clientH};
+    // Until the page gives its size: the smallest window's.
+    if (!surface.clientW) *rect = GfxRect{0, 0, MIN_TRACK_WIDTH, MIN_TRACK_HEIGHT};
+    else *rect = GfxRect{0, 0, surface.clientW, surface.clientH};
 }
 
 GfxDC* GfxCreateCompatibleDC(GfxDC* dc) {

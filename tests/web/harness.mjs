@@ -3,7 +3,7 @@
 // and the checks every page must pass: no console error, no page error, no
 // request that leaves the page's origin.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, copyFileSync, rmSync, readdirSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, copyFileSync, rmSync, readdirSync, readFileSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -19,6 +19,10 @@ export const SITE = process.env.WEB_SITE || join(ROOT, 'build', 'web', 'site');
 // The test-only module of the fairness test, built beside the tests.
 export const FAIRNESS_WASM = process.env.WEB_FAIRNESS_WASM || join(ROOT, 'build', 'web', 'tests', 'web', 'fairness.wasm');
 export const OUT_DIR = process.env.WEB_OUT || join(ROOT, 'build', 'web', 'e2e');
+
+// The version the build paints in the footer: project()'s, where a release changes it.
+export const APP_VERSION = readFileSync(join(ROOT, 'CMakeLists.txt'), 'utf8')
+  .match(/^project\(KestraneOracle VERSION ([0-9.]+) /m)[1];
 
 // The client area of the Windows program's 1020 x 740 window.
 export const DEFAULT_VIEWPORT = { width: 1004, height: 701 };

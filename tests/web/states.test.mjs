@@ -2,7 +2,7 @@
 // shows in the controls and the live region, and pictures of each.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { oracleSuite, outFile, DEFAULT_VIEWPORT, waitUntil } from './harness.mjs';
+import { oracleSuite, outFile, DEFAULT_VIEWPORT, waitUntil, APP_VERSION } from './harness.mjs';
 import { DRAWING, takeDrawing } from './recorder.mjs';
 import { RECORD_INTERVALS } from './init-scripts.mjs';
 import {
@@ -448,7 +448,7 @@ test('the footer says "Space or Enter to roll", and "Tap Roll" on a touch-only p
       const { frames } = await takeDrawing(page);
       const footers = frames.flat().filter((c) => c.op === 'gfx_text' && c.text.startsWith('Crafted by'));
       assert.ok(footers.length > 0, `${name}: no footer drawn`);
-      const want = `Crafted by Voskari Story Tools  |  voskari.example/oracle  |  ${hint}  |  v1.1.0`;
+      const want = `Crafted by Voskari Story Tools  |  voskari.example/oracle  |  ${hint}  |  v${APP_VERSION}`;
       for (const f of footers) assert.equal(f.text, want, `${name}: the footer`);
       console.log(`${name}: the footer says "${hint}"`);
     });

@@ -176,6 +176,16 @@ TEST_F(WebSurfaceTest, StrokesOfOnePenGoOutTogether) {
     EXPECT_EQ(35u * 5u, Pixels(INK).size());
 }
 
+// Black first: a colour the runs could take for "none yet".
+TEST_F(WebSurfaceTest, StrokesOfEachPenKeepTheirColour) {
+    const GfxColor colours[] = {GfxRgb(0, 0, 0), INK, GfxRgb(0, 0, 0), GfxRgb(200, 10, 30)};
+    for (int i = 0; i < 4; ++i) Lines({GfxRect{10, 10 + i, 14, 10 + i}}, colours[i]);
+    EXPECT_EQ((PixelSet{{10, 10}, {11, 10}, {12, 10}, {13, 10}, {10, 12}, {11, 12}, {12, 12}, {13, 12}}),
+              Pixels(colours[0]));
+    EXPECT_EQ((PixelSet{{10, 11}, {11, 11}, {12, 11}, {13, 11}}), Pixels(INK));
+    EXPECT_EQ((PixelSet{{10, 13}, {11, 13}, {12, 13}, {13, 13}}), Pixels(colours[3]));
+}
+
 // The triangle (0, 0), (8, 0), (0, 8) and rows of lines across it.
 TEST_F(WebSurfaceTest, ClipIsTheContextsOwnCopyCutToThePixel) {
     const GfxPoint corners[3] = {{0, 0}, {8, 0}, {0, 8}};
