@@ -103,9 +103,14 @@ if (process.argv[2] === 'child') {
     await Promise.all(under.map((p) => endProcess(p, { grace: 300, term: false })));
     assert.deepEqual(under.map(alive), [false, false], 'its children, recorded by their pids and ended');
 
+    // Never recorded; ended by its handle once the check is done.
     const stranger = spawn(...SLEEP, { stdio: 'ignore' });
-    await endProcess(stranger.pid, { grace: 0 });
-    assert.ok(alive(stranger.pid), 'a pid never recorded was signalled');
-    stranger.kill('SIGKILL');
+    try {
+      await endProcess(stranger.pid, { grace: 0 });
+      await sleep(200);
+      assert.ok(alive(stranger.pid), 'a pid never recorded was signalled');
+    } finally {
+      await endProcess(stranger, { grace: 0, term: false });
+    }
   });
 }
