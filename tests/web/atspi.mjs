@@ -10,6 +10,7 @@ import { after } from 'node:test';
 import { HERE, launchChromium, closeChromium, startServer } from './harness.mjs';
 import { openEngine, probedSite, closeScreen } from './engines.mjs';
 import { FORCED_FACES } from './init-scripts.mjs';
+import { track, endProcess } from './processes.mjs';
 import { TITLE } from './oracle-texts.mjs';
 
 // The site with the hook that forces the draw (window.__nextFaces), served
@@ -31,12 +32,11 @@ export function inSession() {
 
 // The client: one request, one answer, in order.
 export async function startClient() {
-  const child = spawn('/usr/bin/python3', ['-W', 'ignore', join(HERE, 'atspi', 'client.py'), TITLE],
-    { stdio: ['pipe', 'pipe', 'inherit'] });
+  const child = track(spawn('/usr/bin/python3', ['-W', 'ignore', join(HERE, 'atspi', 'client.py'), TITLE],
+    { stdio: ['pipe', 'pipe', 'inherit'] }));
   const answers = [];
   let wake = null;
   createInterface({ input: child.stdout }).on('line', (l) => { answers.push(JSON.parse(l)); wake?.(); });
-  const gone = new Promise((resolve) => child.once('exit', resolve));
   const next = async (timeout = 20000) => {
     const end = Date.now() + timeout;
     while (!answers.length) {
@@ -67,11 +67,10 @@ export async function startClient() {
       }
     },
     events: async () => (await ask({ do: 'events' })).events,
+    // It ends when its input does.
     async close() {
       child.stdin.end();
-      const t = setTimeout(() => child.kill('SIGKILL'), 3000);
-      await gone;
-      clearTimeout(t);
+      await endProcess(child, { term: false });
     },
   };
 }

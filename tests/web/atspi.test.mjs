@@ -68,6 +68,19 @@ async function oneRoll(s, client, rolls, start) {
   return { events: await client.events(), face: faceOf(lines[0]), during };
 }
 
+// Drains the client's events until none come for 500 ms, 10 s at most; returns them.
+async function quietBus(client, where) {
+  const end = Date.now() + 10000;
+  const seen = [];
+  for (;;) {
+    await sleep(500);
+    const events = await client.events();
+    if (events.length === 0) return seen;
+    seen.push(...events);
+    if (Date.now() > end) throw new Error(`${where}: events still coming 10 s after the load: ${events.slice(-3).map(transcriptLine)}`);
+  }
+}
+
 async function readerChecks(engine, size) {
   const server = await serve();
   const client = await startClient();
@@ -97,6 +110,13 @@ async function readerChecks(engine, size) {
     assert.equal(before.text, SPOKEN_WAITING, `${where}: the live region before a roll`);
     assert.equal(before.attributes['container-live'], 'polite', `${where}: the region is polite`);
     assert.equal(before.attributes['container-atomic'], 'true', `${where}: the region is atomic`);
+
+    // Firefox may send its events of the load a second or more late on a busy
+    // machine: each roll's stretch of events starts once they have stopped.
+    // The load tells the waiting sentence once at most.
+    const load = await quietBus(client, where);
+    const atLoad = announcements(load);
+    assert.ok(atLoad.length <= 1 && atLoad.every((t) => t === WAITING), `${where}: told at the load ${JSON.stringify(atLoad)}`);
 
     const transcript = [];
     let rolls = 0;

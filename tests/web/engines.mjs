@@ -7,51 +7,17 @@
 // in the shipped site) that records every error and policy violation.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { siteWithFixtures } from './harness.mjs';
+import { track, endProcess, descendants } from './processes.mjs';
 
 export const FIREFOX = '/usr/bin/firefox-esr';
 export const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-
-// Processes this test started, by id, ended on every way out.
-const started = new Set();
-const endAll = () => {
-  for (const p of started) {
-    try { process.kill(p, 'SIGKILL'); } catch { /* gone meanwhile */ }
-  }
-  started.clear();
-};
-process.on('exit', endAll);
-for (const [signal, code] of [['SIGHUP', 129], ['SIGINT', 130], ['SIGTERM', 143]]) {
-  process.once(signal, () => process.exit(code));
-}
-const deadline = Number(process.env.WEB_TEST_DEADLINE_S || 0);
-if (deadline > 0) {
-  setTimeout(() => {
-    console.error(`engines: still running after ${deadline} s; ending ${started.size} process(es)`);
-    process.exit(1);
-  }, deadline * 1000).unref();
-}
-
-function track(child) {
-  started.add(child.pid);
-  child.once('exit', () => started.delete(child.pid));
-  return child;
-}
-
-async function stop(child) {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return;
-  const gone = new Promise((r) => child.once('exit', r));
-  try { process.kill(child.pid, 'SIGTERM'); } catch { return; }
-  const t = setTimeout(() => { try { process.kill(child.pid, 'SIGKILL'); } catch { /* gone */ } }, 3000);
-  await gone;
-  clearTimeout(t);
-}
 
 // Records, in the page, every error event, rejected promise left unhandled
 // and content security policy violation, before the page's own scripts run.
@@ -102,8 +68,7 @@ async function firefoxSession({ width, height, ratio, scrollBars, reducedMotion,
       'startup.homepage_welcome_url': '',
     },
   });
-  const pid = browser.process()?.pid;
-  if (pid) started.add(pid);
+  const pid = track(browser.process()?.pid);
   const page = (await browser.pages())[0] ?? await browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: ratio });
   return {
@@ -122,10 +87,7 @@ async function firefoxSession({ width, height, ratio, scrollBars, reducedMotion,
     screenshot: () => page.screenshot(),
     async close() {
       await browser.close().catch(() => {});
-      if (pid) {
-        try { process.kill(pid, 'SIGKILL'); } catch { /* ended */ }
-        started.delete(pid);
-      }
+      if (pid) await endProcess(pid);
     },
   };
 }
@@ -160,31 +122,8 @@ async function ownScreen() {
 }
 
 export async function closeScreen() {
-  if (screen) await stop(screen.x);
+  if (screen) await endProcess(screen.x);
   screen = null;
-}
-
-const alive = (pid) => {
-  try { process.kill(pid, 0); return true; } catch { return false; }
-};
-
-// The processes under pid, from /proc.
-function descendants(pid) {
-  const parents = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      parents.set(Number(name), ppid);
-    } catch { /* ended meanwhile */ }
-  }
-  const out = [];
-  const walk = (p) => {
-    for (const [child, parent] of parents) if (parent === p) { out.push(child); walk(child); }
-  };
-  walk(pid);
-  return out;
 }
 
 // WebDriver's keys.
@@ -216,22 +155,23 @@ async function webkitSession({ width, height, ratio, scrollBars, reducedMotion, 
     if (!r.ok) throw new Error(`WebDriver ${method} ${path}: ${j.value?.message ?? JSON.stringify(j)}`);
     return j.value;
   };
+  // The driver starts the browser, which starts its own processes: all end
+  // with the session, or by their ids.
+  const family = () => descendants(driver.pid).map((p) => track(p));
+  const close = async (members = family()) => {
+    await endProcess(driver);
+    await Promise.all(members.map((p) => endProcess(p, { term: false })));
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
+  };
   for (let i = 0; ; i++) {
     try { await fetch(`${base}/status`); break; } catch (e) {
-      if (i > 200 || driver.exitCode !== null) throw new Error(`WebKitWebDriver did not start: ${log}`);
+      if (i > 200 || driver.exitCode !== null) {
+        await close();
+        throw new Error(`WebKitWebDriver did not start: ${log}`);
+      }
       await sleep(25);
     }
   }
-  // The driver starts the browser, which starts its own processes: all end
-  // with the session, or by their ids.
-  const close = async (family = descendants(driver.pid)) => {
-    await stop(driver);
-    for (let i = 0; i < 60 && family.some(alive); i++) await sleep(50);
-    for (const p of family.filter(alive)) {
-      try { process.kill(p, 'SIGKILL'); } catch { /* gone meanwhile */ }
-    }
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
-  };
   let id;
   try {
     id = (await wd('POST', '/session', { capabilities: { alwaysMatch: {
@@ -301,9 +241,9 @@ async function webkitSession({ width, height, ratio, scrollBars, reducedMotion, 
     ]),
     screenshot: async () => Buffer.from(await wd('GET', `${s}/screenshot`), 'base64'),
     async close() {
-      const family = descendants(driver.pid);
+      const members = family();
       await wd('DELETE', s).catch(() => {});
-      await close(family);
+      await close(members);
     },
   };
 }

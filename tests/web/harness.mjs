@@ -11,6 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 import { ERROR_EVENTS } from './init-scripts.mjs';
+import { track, endProcess } from './processes.mjs';
 
 export const HERE = dirname(fileURLToPath(import.meta.url));
 export const ROOT = resolve(HERE, '..', '..');
@@ -46,29 +47,6 @@ export const CHROMIUM_FLAGS = [
   '--disable-quic',
 ];
 
-// Browsers this process launched and has not closed yet, by their main pid.
-const running = new Set();
-
-// Past the deadline CTest would kill this process and leave its browsers
-// behind: end them first, by their ids, and fail.
-const deadline = Number(process.env.WEB_TEST_DEADLINE_S || 0);
-if (deadline > 0) {
-  setTimeout(() => {
-    console.error(`harness: still running after ${deadline} s; ending ${running.size} browser(s)`);
-    for (const pid of running) {
-      try { process.kill(pid, 'SIGKILL'); } catch { /* gone meanwhile */ }
-    }
-    process.exit(1);
-  }, deadline * 1000).unref();
-}
-
-// Playwright closes its browsers on these signals but leaves the process
-// running, which would keep its scripts' runs waiting: end it; on the way out
-// Playwright ends what is left of its browsers and removes their profiles.
-for (const [signal, code] of [['SIGHUP', 129], ['SIGINT', 130], ['SIGTERM', 143]]) {
-  process.once(signal, () => process.exit(code));
-}
-
 // Launches the system's Chromium headless, with a fresh temporary profile
 // (Playwright's default) or, given a profile folder, with that profile and its
 // one context. As root Chromium only starts without its sandbox. The
@@ -84,8 +62,7 @@ async function launch(profile, options) {
     const cdp = await browser.newBrowserCDPSession();
     const info = await cdp.send('SystemInfo.getProcessInfo');
     await cdp.detach();
-    const browserPid = info.processInfo.find((p) => p.type === 'browser')?.id;
-    if (browserPid) running.add(browserPid);
+    const browserPid = track(info.processInfo.find((p) => p.type === 'browser')?.id);
     return { browser, browserPid, context };
   } catch (e) {
     await browser.close().catch(() => {});
@@ -123,15 +100,8 @@ export async function launchChromiumProfile(contextOptions = {}) {
 // Ends the browser; if its main process outlives close(), it is ended by its id.
 export async function closeChromium({ browser, browserPid, profile }) {
   await browser.close().catch(() => {});
-  if (browserPid && alive(browserPid)) {
-    try { process.kill(browserPid, 'SIGKILL'); } catch { /* gone meanwhile */ }
-  }
-  running.delete(browserPid);
+  if (browserPid) await endProcess(browserPid);
   if (profile) rmSync(profile, { recursive: true, force: true });
-}
-
-function alive(pid) {
-  try { process.kill(pid, 0); return true; } catch { return false; }
 }
 
 // Serves ROOT with the project's own server; every request is logged with

@@ -12,6 +12,7 @@ import { createServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { ROOT } from './harness.mjs';
+import { track, endProcess } from './processes.mjs';
 
 export const NGINX = '/usr/sbin/nginx';
 export const SHIPPED_CONF = join(ROOT, 'packaging', 'nginx', 'kestrane-oracle.conf');
@@ -62,18 +63,17 @@ export async function startNginx(root, { prefix = '/', kind = 'shipped', snippet
   assert.ok(existsSync(NGINX), `no ${NGINX}: install Debian's nginx (scripts/setup.sh release)`);
   assert.ok(prefix === '/' || prefix === `/${basename(root)}/`, `serve ${root} at /${basename(root)}/, not ${prefix}`);
   const dir = mkdtempSync(join(tmpdir(), 'oracle-nginx-'));
+  // Also when a failure, a signal or the deadline ends the process first.
+  const removeDir = () => rmSync(dir, { recursive: true, force: true });
+  process.once('exit', removeDir);
   for (let attempt = 1; ; attempt++) {
     const port = await freePort();
     writeFileSync(join(dir, 'nginx.conf'), config(dir, port, root, prefix, kind, snippet));
-    const child = spawn(NGINX, ['-p', dir, '-c', join(dir, 'nginx.conf'), '-e', join(dir, 'error.log')],
-      { stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = track(spawn(NGINX, ['-p', dir, '-c', join(dir, 'nginx.conf'), '-e', join(dir, 'error.log')],
+      { stdio: ['ignore', 'ignore', 'pipe'] }));
     let stderr = '';
     child.stderr.on('data', (d) => { stderr += d; });
     let exited = false;
-    // The harness ends a test that overruns its time, or gets a signal, with
-    // process.exit: nginx, a process of its own, would outlive it.
-    const orphan = () => { if (!exited) child.kill('SIGKILL'); rmSync(dir, { recursive: true, force: true }); };
-    process.once('exit', orphan);
     child.once('exit', () => { exited = true; });
     const deadline = Date.now() + 10000;
     while (!exited && !(await answers(port)) && Date.now() < deadline) await sleep(20);
@@ -89,22 +89,17 @@ export async function startNginx(root, { prefix = '/', kind = 'shipped', snippet
         requests: () => (existsSync(join(dir, 'access.log')) ? readFileSync(join(dir, 'access.log'), 'utf8') : '')
           .split('\n').filter(Boolean).map((l) => { const [method, url, status] = l.split(' '); return { method, url, status: Number(status) }; }),
         async close() {
-          if (!exited) {
-            child.kill('SIGTERM');
-            const end = Date.now() + 5000;
-            while (!exited && Date.now() < end) await sleep(20);
-            if (!exited) child.kill('SIGKILL');
-          }
-          process.removeListener('exit', orphan);
-          rmSync(dir, { recursive: true, force: true });
+          await endProcess(child, { grace: 5000 });
+          process.removeListener('exit', removeDir);
+          removeDir();
         },
       };
     }
-    if (!exited) child.kill('SIGKILL');
-    process.removeListener('exit', orphan);
+    await endProcess(child, { grace: 0, term: false });
     const log = existsSync(join(dir, 'error.log')) ? readFileSync(join(dir, 'error.log'), 'utf8') : '';
     if (attempt >= 5 || !/Address already in use/.test(log + stderr)) {
-      rmSync(dir, { recursive: true, force: true });
+      process.removeListener('exit', removeDir);
+      removeDir();
       throw new Error(`nginx did not start on port ${port}: ${stderr}${log}`);
     }
   }

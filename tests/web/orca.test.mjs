@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { HERE, outFile } from './harness.mjs';
+import { track, endProcess } from './processes.mjs';
 import { inSession, forcedFacesSite, openAccessible } from './atspi.mjs';
 import { spokenResult, ROLLING, WAITING } from './oracle-texts.mjs';
 import { readCore } from './recorder.mjs';
@@ -23,11 +24,10 @@ const serve = forcedFacesSite();
 async function startOrca() {
   const dir = mkdtempSync(join(tmpdir(), 'oracle-orca-'));
   const log = join(dir, 'orca.log');
-  const child = spawn('/usr/bin/python3', ['-W', 'ignore', join(HERE, 'atspi', 'run_orca.py'), dir, log],
-    { stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = track(spawn('/usr/bin/python3', ['-W', 'ignore', join(HERE, 'atspi', 'run_orca.py'), dir, log],
+    { stdio: ['ignore', 'ignore', 'pipe'] }));
   let stderr = '';
   child.stderr.on('data', (d) => { stderr = (stderr + d).slice(-2000); });
-  const gone = new Promise((resolve) => child.once('exit', resolve));
   const spoken = () => {
     if (!existsSync(log)) return [];
     return readFileSync(log, 'utf8').split('\n').map((l) => /SPEECH OUTPUT: '(.*?)'(?:\{.*\}| .*)?$/.exec(l)?.[1])
@@ -36,12 +36,7 @@ async function startOrca() {
   const orca = {
     spoken,
     async close() {
-      if (child.exitCode === null) {
-        child.kill('SIGTERM');
-        const t = setTimeout(() => child.kill('SIGKILL'), 3000);
-        await gone;
-        clearTimeout(t);
-      }
+      await endProcess(child);
       rmSync(dir, { recursive: true, force: true });
     },
   };

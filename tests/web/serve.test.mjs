@@ -11,6 +11,7 @@ import { extname, join, relative } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { test } from 'node:test';
 import { ROOT, SITE, startServer, listFiles } from './harness.mjs';
+import { track } from './processes.mjs';
 
 const SERVER = join(ROOT, 'web', 'serve.mjs');
 const { serve } = await import(pathToFileURL(SERVER).href);
@@ -19,7 +20,7 @@ const { serve } = await import(pathToFileURL(SERVER).href);
 // once it says where it serves (and then ends it with SIGTERM).
 function runServer(port, { serving = false } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [SERVER, SITE, String(port)], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = track(spawn(process.execPath, [SERVER, SITE, String(port)], { stdio: ['ignore', 'pipe', 'pipe'] }));
     let out = '', err = '', url = null, fetched = null;
     const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`no end: ${out}${err}`)); }, 15000);
     child.stdout.on('data', async (d) => {

@@ -6,15 +6,9 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { track, endProcess } from './processes.mjs';
 
 const RATE = 8000;
-
-async function end(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const gone = new Promise((r) => child.once('exit', r));
-  try { process.kill(child.pid, 'SIGTERM'); } catch { return; }
-  await gone;
-}
 
 export async function startSink() {
   const dir = mkdtempSync(join(tmpdir(), 'oracle-pulse-'));
@@ -25,15 +19,13 @@ export async function startSink() {
     'set-default-sink oracle', ''].join('\n'));
   const env = { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir, XDG_CONFIG_HOME: dir, PULSE_RUNTIME_PATH: dir,
     PULSE_STATE_PATH: dir };
-  const server = spawn('pulseaudio', ['-n', '-F', join(dir, 'oracle.pa'), '--daemonize=no', '--exit-idle-time=-1',
-    '--use-pid-file=no', '--disable-shm=yes', '--log-target=stderr', '--log-level=error'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const server = track(spawn('pulseaudio', ['-n', '-F', join(dir, 'oracle.pa'), '--daemonize=no', '--exit-idle-time=-1',
+    '--use-pid-file=no', '--disable-shm=yes', '--log-target=stderr', '--log-level=error'], { env, stdio: ['ignore', 'ignore', 'pipe'] }));
   let log = '';
   server.stderr.on('data', (d) => { log = (log + d).slice(-2000); });
-  const kill = () => { try { process.kill(server.pid, 'SIGKILL'); } catch { /* gone */ } };
-  process.on('exit', kill);
   for (let i = 0; !existsSync(socket); i++) {
     if (i > 200 || server.exitCode !== null) {
-      kill();
+      await endProcess(server, { grace: 0, term: false });
       rmSync(dir, { recursive: true, force: true });
       throw new Error(`pulseaudio did not start: ${log}`);
     }
@@ -44,13 +36,16 @@ export async function startSink() {
     env: browserEnv,
     // Records the sink's monitor until stop(); resolves to the samples (-1 to 1).
     async record() {
-      const rec = spawn('parec', ['-d', 'oracle.monitor', '--raw', '--format=s16le', `--rate=${RATE}`, '--channels=1',
-        '--latency-msec=10'], { env: { ...env, ...browserEnv }, stdio: ['ignore', 'pipe', 'ignore'] });
+      const rec = track(spawn('parec', ['-d', 'oracle.monitor', '--raw', '--format=s16le', `--rate=${RATE}`, '--channels=1',
+        '--latency-msec=10'], { env: { ...env, ...browserEnv }, stdio: ['ignore', 'pipe', 'ignore'] }));
       const chunks = [];
       rec.stdout.on('data', (d) => chunks.push(d));
       // The stream is up once the first silence arrives.
       for (let i = 0; !chunks.length; i++) {
-        if (i > 200 || rec.exitCode !== null) throw new Error('parec records nothing');
+        if (i > 200 || rec.exitCode !== null) {
+          await endProcess(rec);
+          throw new Error('parec records nothing');
+        }
         await sleep(10);
       }
       const samples = () => {
@@ -64,7 +59,7 @@ export async function startSink() {
         peek: samples,
         async stop() {
           await sleep(100);
-          await end(rec);
+          await endProcess(rec);
           return samples();
         },
       };
@@ -92,8 +87,7 @@ export async function startSink() {
       return beeps.map((b) => ({ at: Math.round((b.start * 1000) / RATE), ms: Math.round(((b.end - b.start) * 1000) / RATE), peak: b.peak }));
     },
     async close() {
-      await end(server);
-      process.off('exit', kill);
+      await endProcess(server);
       rmSync(dir, { recursive: true, force: true });
     },
   };
