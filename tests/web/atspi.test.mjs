@@ -116,7 +116,7 @@ async function readerChecks(engine, size) {
     // The load tells the waiting sentence once at most.
     const load = await quietBus(client, where);
     const atLoad = announcements(load);
-    assert.ok(atLoad.length <= 1 && atLoad.every((t) => t === WAITING), `${where}: told at the load ${JSON.stringify(atLoad)}`);
+    assert.ok(atLoad.length <= 1 && atLoad.every((t) => t === SPOKEN_WAITING), `${where}: told at the load ${JSON.stringify(atLoad)}`);
 
     const transcript = [];
     let rolls = 0;
