@@ -11,6 +11,7 @@
 #include "die/view.h"
 #include "ui/layout.h"
 #include "oracle/roll.h"
+#include "ui/ui_resources.h"
 
 // The face the program starts on, whose answer is "Yes".
 const int32_t ICON_FACE = START_FACE;
@@ -62,7 +63,8 @@ const IconImage kImages[] = {
 };
 
 // The page's background, which the installed app's splash screen shares.
-const double BACKGROUND_RGB[3] = {23 / 255.0, 21 / 255.0, 19 / 255.0};
+const double BACKGROUND_RGB[3] = {(BACKGROUND_COLOUR & 0xFF) / 255.0, ((BACKGROUND_COLOUR >> 8) & 0xFF) / 255.0,
+                                  ((BACKGROUND_COLOUR >> 16) & 0xFF) / 255.0};
 
 // DejaVu Sans Bold: cap height is 1493 of 2048 units per em.
 const double CAP_PER_EM = 1493.0 / 2048.0;
