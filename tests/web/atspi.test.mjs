@@ -56,11 +56,13 @@ async function oneRoll(s, client, rolls, start) {
   await client.events();
   await start();
   await waitPage(s, 'the roll to start', (p) => p.busy || p.lines.length > rolls);
-  // The tree follows the page a frame or so later: read it until it has.
-  let during = await client.ask({ do: 'region' });
+  // The tree follows the page a frame or so later: read it until it has. The
+  // roll's region replaces the last, and between the two the tree may hold none.
+  const region = () => client.ask({ do: 'region' }).catch((e) => ({ text: `(${e.message})`, states: [] }));
+  let during = await region();
   for (let i = 0; i < 12 && during.text !== ROLLING; i++) {
     await sleep(50);
-    during = await client.ask({ do: 'region' });
+    during = await region();
   }
   const { lines } = await waitPage(s, `roll ${rolls + 1} done`, (p) => !p.busy && p.lines.length === rolls + 1);
   // Events come a little after the change.
