@@ -17,7 +17,7 @@ import {
 import {
   QUESTION_BOX_NAME, HISTORY_BOX_NAME, ROLL_CAPTION, SOUND_OFF, SOUND_ON, ROLLING, SPOKEN_WAITING, labelOf, spokenResult,
 } from './oracle-texts.mjs';
-import { readCore } from './recorder.mjs';
+import { look, until } from './keys.mjs';
 
 assert.ok(inSession(), 'run inside tests/web/atspi/session.sh: a screen, a session bus and an accessibility bus');
 
@@ -28,25 +28,6 @@ const SIZES = [
   { name: 'phone', width: 390, height: 844, ratio: 3, mobile: true },
 ];
 
-const page = async (s) => s.evaluate((placeholder) => {
-  const v = document.getElementById('history').value;
-  return {
-    lines: v === placeholder ? [] : v.split('\n').filter((l) => l !== ''),
-    busy: document.getElementById('roll').getAttribute('aria-disabled') === 'true',
-    problems: window.__problems,
-  };
-}, (await readCore(s)).placeholder);
-
-async function waitPage(s, what, ok, timeout = 10000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const p = await page(s);
-    if (ok(p)) return p;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(p)}`);
-    await sleep(25);
-  }
-}
-
 const faceOf = (line) => Number(/^(\d+) - /.exec(line)[1]) - 1;
 
 // One roll started by `start`, the region read while it runs; returns the
@@ -55,7 +36,7 @@ const faceOf = (line) => Number(/^(\d+) - /.exec(line)[1]) - 1;
 async function oneRoll(s, client, rolls, start) {
   await client.events();
   await start();
-  await waitPage(s, 'the roll to start', (p) => p.busy || p.lines.length > rolls);
+  await until(s, 'the roll to start', (p) => p.busy || p.lines.length > rolls);
   // The tree follows the page a frame or so later: read it until it has. The
   // roll's region replaces the last, and between the two the tree may hold none.
   const region = () => client.ask({ do: 'region' }).catch((e) => ({ text: `(${e.message})`, states: [] }));
@@ -64,7 +45,7 @@ async function oneRoll(s, client, rolls, start) {
     await sleep(50);
     during = await region();
   }
-  const { lines } = await waitPage(s, `roll ${rolls + 1} done`, (p) => !p.busy && p.lines.length === rolls + 1);
+  const { lines } = await until(s, `roll ${rolls + 1} done`, (p) => !p.busy && p.lines.length === rolls + 1);
   // Events come a little after the change.
   await sleep(400);
   return { events: await client.events(), face: faceOf(lines[0]), during };
@@ -152,7 +133,7 @@ async function readerChecks(engine, size) {
       assert.deepEqual(documentFocus, [], `${where}, ${how}: the document took the focus during a roll`);
       if (how.includes('again')) assert.equal(face, lastFace, `${where}: the forced face`);
       lastFace = face;
-      transcript.push(`-- roll ${rolls} (${how}): history "${(await page(s)).lines[0]}"`, ...events.map(transcriptLine));
+      transcript.push(`-- roll ${rolls} (${how}): history "${(await look(s)).lines[0]}"`, ...events.map(transcriptLine));
     }
     // The sound button tells no region anything.
     await client.events();
@@ -162,7 +143,7 @@ async function readerChecks(engine, size) {
     assert.deepEqual(announcements(sound), [], `${where}: the sound button announced something`);
     assert.ok(sound.some((e) => e.source?.name === SOUND_ON || e.text === SOUND_ON || e.child?.text === SOUND_ON) ||
       (await client.controls()).some((c) => c.name === SOUND_ON), `${where}: the sound button did not switch`);
-    assert.deepEqual((await page(s)).problems, [], `${where}: errors in the page`);
+    assert.deepEqual((await look(s)).problems, [], `${where}: errors in the page`);
     writeFileSync(outFile(`atspi-${engine}-${size.name}.txt`), `${transcript.join('\n')}\n`);
     console.log(`${where}: 4 controls, the region waiting and busy, ${rolls} rolls each announced once (a repeat among them), the sound button quiet`);
   } finally {

@@ -7,9 +7,9 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { UNSPOKEN } from './oracle-texts.mjs';
 import { readCore } from './recorder.mjs';
 
-// What the page holds now: the focus, the history's lines, the question, and
-// whether a roll is under way (the roll button busy).
-const look = async (s) => s.evaluate((placeholder) => {
+// What the page holds now: the focus, the history's lines, the question,
+// whether a roll is under way (the roll button busy) and the page's errors.
+export const look = async (s) => s.evaluate((placeholder) => {
   const v = document.getElementById('history').value;
   const a = document.activeElement;
   return {
@@ -17,10 +17,11 @@ const look = async (s) => s.evaluate((placeholder) => {
     lines: v === placeholder ? [] : v.split('\n').filter((l) => l !== ''),
     question: document.getElementById('question').value,
     busy: document.getElementById('roll').getAttribute('aria-disabled') === 'true',
+    problems: window.__problems,
   };
 }, (await readCore(s)).placeholder);
 
-async function until(s, what, ok, timeout = 10000) {
+export async function until(s, what, ok, timeout = 10000) {
   const end = Date.now() + timeout;
   for (;;) {
     const now = await look(s);
